@@ -1,0 +1,31 @@
+#pragma once
+// The records file: one line per judged attempt, appended to "Database.txt"
+// in the current directory, and its readable view.
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr const char* RecordsFileName = "Database.txt";
+inline constexpr const char* NoRecordsLine = "기록된 데이터베이스가 없습니다.";
+inline constexpr const char* TamperedLine1 = "데이터베이스가 사용자에 의해 강제 수정되었습니다.";
+inline constexpr const char* TamperedLine2 = "데이터베이스 파일을 새로 만듭니다.";
+
+// The stored line of the current attempt, "5 4 2 = 5 4 2 : 1" and CR LF.
+std::string RecordLine(bool success);
+
+// Appends the current attempt of QuizState to the records file, all of the
+// line or none of it. Never throws: returns the error message when the line
+// is not in the file ("Cannot open file Database.txt" when the file cannot be
+// opened for appending), and an empty text when it is.
+std::string WriteRecord(bool success);
+
+// The display text of one stored line, ending in one line feed:
+// "1옥미 1옥라 = 1옥미 1옥솔 : 실패\n". Throws when the line does not parse
+// (a note number below 0 counts as not parsing).
+std::string FormatRecord(std::string_view line);
+
+// The lines of the records view, one per stored line. Without a records file:
+// the no-records line. A file with any damaged line is deleted and the view
+// is the two tampered lines. Throws EFOpenError when the file exists but
+// cannot be read.
+std::vector<std::string> BuildRecordsView();
