@@ -6,6 +6,8 @@
 #include "ParseInt.h"
 #include "Quiz.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -31,6 +33,18 @@ std::string_view NextToken(std::string_view& rest)
     return token;
 }
 
+// "1옥도 " ... "2옥도 ": the display name and its space for every octave
+// label and note name, made once.
+const std::array<std::string, 16>& NoteWords()
+{
+    static const std::array<std::string, 16> words = [] {
+        std::array<std::string, 16> w;
+        for (int32_t k = 0; k < 16; ++k) w[static_cast<size_t>(k)] = DisplayName(k) + ' ';
+        return w;
+    }();
+    return words;
+}
+
 // Appends the display names of the tokens up to `end`, each followed by a space.
 void FormatNotes(std::string_view& rest, std::string_view end, std::string& out)
 {
@@ -41,9 +55,7 @@ void FormatNotes(std::string_view& rest, std::string_view end, std::string& out)
         if (note < 0) {
             throw EConvertError("'" + std::string(token) + "' is not a note");
         }
-        out += OctaveLabel(note);
-        out += NoteName[static_cast<size_t>(note % 8)];
-        out += ' ';
+        out += NoteWords()[(note >= 8 ? 8 : 0) + note % 8];
     }
 }
 
@@ -57,6 +69,9 @@ std::string ReadRecordsFile()
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(RecordsFileName, "rb"));
     if (!f) throw EFOpenError(RecordsFileName);
     std::string data;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(RecordsFileName, ec);
+    if (!ec) data.reserve(static_cast<size_t>(size));
     char buf[1 << 16];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) data.append(buf, n);
@@ -110,6 +125,7 @@ std::vector<std::string> BuildRecordsView()
 
     const std::string data = ReadRecordsFile();
     std::vector<std::string> view;
+    view.reserve(static_cast<size_t>(std::count(data.begin(), data.end(), '\n')) + 1);
     size_t pos = 0;
     try {
         while (pos < data.size()) {
