@@ -1,0 +1,94 @@
+// BuildRecordsView on a records file of arbitrary bytes: either the view of
+// every line, one entry per line, with the file left as it was, or (when any
+// line is damaged) the two tampered lines with the file gone.
+#include "FuzzCheck.h"
+#include "Records.h"
+#include "Reference.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path WorkDir;
+
+void RemoveWorkDir()
+{
+    std::error_code ec;
+    fs::current_path(fs::temp_directory_path(), ec);
+    fs::remove_all(WorkDir, ec);
+}
+
+std::string FileContents()
+{
+    std::string data;
+    if (std::FILE* f = std::fopen(RecordsFileName, "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+        std::fclose(f);
+    }
+    return data;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The records file lives in the current directory: work in a fresh one,
+    // in memory where the system offers it.
+    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::random_device rd;
+    do {
+        WorkDir = base / ("tonvell-fuzz-" + std::to_string(rd()));
+    } while (!fs::create_directory(WorkDir));
+    fs::current_path(WorkDir);
+    std::atexit(RemoveWorkDir);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view bytes = AsText(data, size);
+    if (std::FILE* f = std::fopen(RecordsFileName, "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    FUZZ_CHECK(FileContents() == bytes, "could not write the records file");
+
+    std::vector<std::string> expected;
+    bool damaged = false;
+    for (std::string_view line : ref::SplitLines(bytes)) {
+        std::optional<std::string> text = ref::FormatRecord(line);
+        if (!text) {
+            damaged = true;
+            break;
+        }
+        expected.push_back(*text);
+    }
+
+    std::vector<std::string> view;
+    try {
+        view = BuildRecordsView();
+    } catch (const std::exception& e) {
+        FUZZ_CHECK(false, std::string("BuildRecordsView threw: ") + e.what());
+    }
+
+    const bool exists = fs::exists(RecordsFileName);
+    if (damaged) {
+        FUZZ_CHECK((view == std::vector<std::string>{TamperedLine1, TamperedLine2}),
+                   "damaged file not reset: '" + std::string(bytes) + "'");
+        FUZZ_CHECK(!exists, "damaged file left behind");
+    } else {
+        FUZZ_CHECK(view == expected, "view differs for '" + std::string(bytes) + "'");
+        FUZZ_CHECK(exists && FileContents() == bytes, "good file changed");
+    }
+    std::remove(RecordsFileName);
+    return 0;
+}
