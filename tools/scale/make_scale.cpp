@@ -1,0 +1,209 @@
+// make_scale: plays the C major scale from C4 up to C6 on a synthesised
+// piano and writes it as the game's built-in recording, an MP3 file.
+//
+//   make_scale <output.mp3>
+//
+// The output depends on nothing but this program and the LAME library, so
+// running it again gives the same bytes.
+
+#include "DetMath.h"
+#include "Id3.h"
+#include "Piano.h"
+
+#include <lame/lame.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace scale;
+
+// LAME turns 836,353 ... 837,504 input samples into 728 frames of 1,152
+// samples (19.02 s); the longest input keeps the hiss running to the end.
+constexpr std::size_t kInputSamples = 837504;
+constexpr int kFrameCount = 728;
+// LAME's encoder delay (576) plus the decoder's (529): the sound comes out
+// of a decoder this many samples later than it went in.
+constexpr int kCodecDelay = 1105;
+
+// Where each hammer strikes, in seconds of the decoded recording. The game
+// seeks to 400 + 1200 k ms and expects the note about 0.3 s later.
+constexpr std::array<double, 15> kStrike = {0.73, 1.93, 3.12, 4.32, 5.51, 6.71, 7.90, 9.10,
+                                            10.30, 11.50, 12.69, 13.89, 15.08, 16.28, 17.47};
+// C major from C4 to C6.
+constexpr std::array<int, 15> kKeys = {60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79, 81, 83, 84};
+
+constexpr double kHoldSeconds = 0.50;   // key down; the damper then ends the note
+constexpr double kNoteSeconds = 0.95;   // rendered length of each note
+constexpr double kNoteLevel = 0.1;      // RMS of each note's first 0.3 s
+constexpr double kHissLevel = 0.00045;  // RMS of the background hiss
+
+Stereo performScale()
+{
+    Stereo take(kInputSamples);
+    const auto noteLength = static_cast<std::size_t>(kNoteSeconds * kSampleRate);
+    for (std::size_t k = 0; k < kKeys.size(); ++k) {
+        Noise noise(0x70C0FFEEull + 7919ull * k);
+        PianoKey key;
+        key.midi = kKeys[k];
+        key.pan = -0.3 + 0.6 * static_cast<double>(k) / 14.0;  // as heard from the bench
+        key.holdSeconds = kHoldSeconds;
+        Stereo note = renderKey(key, noteLength, noise);
+        levelNote(note, 0.3, kNoteLevel);
+
+        const auto start = static_cast<std::size_t>(roundNearest(kStrike[k] * kSampleRate)) - kCodecDelay;
+        for (std::size_t i = 0; i < noteLength && start + i < take.size(); ++i) {
+            take.left[start + i] += note.left[i];
+            take.right[start + i] += note.right[i];
+        }
+    }
+    return take;
+}
+
+// Soft, slightly dull hiss of the room and the preamp, different on each
+// channel.
+void addHiss(Stereo& take)
+{
+    Noise noise(0x5EED0000BADC0DEull);
+    const double lowpass = detExp(-2.0 * kPi * 7000.0 / kSampleRate);
+    const double highpass = detExp(-2.0 * kPi * 60.0 / kSampleRate);
+    for (std::vector<double>* channel : {&take.left, &take.right}) {
+        std::vector<double> hiss(channel->size());
+        double low = 0.0, prevIn = 0.0, high = 0.0, power = 0.0;
+        for (double& h : hiss) {
+            const double x = noise.gauss();
+            low = (1.0 - lowpass) * x + lowpass * low;
+            high = highpass * (high + low - prevIn);
+            prevIn = low;
+            h = high;
+            power += h * h;
+        }
+        const double gain = kHissLevel / std::sqrt(power / static_cast<double>(hiss.size()));
+        for (std::size_t i = 0; i < hiss.size(); ++i) {
+            (*channel)[i] += gain * hiss[i];
+        }
+    }
+}
+
+std::vector<short> toPcm16(const Stereo& take)
+{
+    std::vector<short> pcm(2 * take.size());
+    for (std::size_t i = 0; i < take.size(); ++i) {
+        const double pair[2] = {take.left[i], take.right[i]};
+        for (int c = 0; c < 2; ++c) {
+            const double v = roundNearest(pair[c] * 32767.0);
+            if (v > 32767.0 || v < -32768.0) {
+                throw std::runtime_error("the recording clips");
+            }
+            pcm[2 * i + c] = static_cast<short>(v);
+        }
+    }
+    return pcm;
+}
+
+std::vector<std::uint8_t> encode(const std::vector<short>& pcm)
+{
+    std::unique_ptr<lame_global_flags, int (*)(lame_global_flags*)> gf(lame_init(), lame_close);
+    if (!gf) {
+        throw std::runtime_error("lame_init failed");
+    }
+    lame_set_num_channels(gf.get(), 2);
+    lame_set_in_samplerate(gf.get(), kSampleRate);
+    lame_set_out_samplerate(gf.get(), kSampleRate);
+    lame_set_mode(gf.get(), STEREO);
+    lame_set_VBR(gf.get(), vbr_off);
+    lame_set_brate(gf.get(), 192);
+    lame_set_quality(gf.get(), 2);
+    lame_set_error_protection(gf.get(), 0);
+    lame_set_bWriteVbrTag(gf.get(), 0);           // no Info frame in front
+    lame_set_write_id3tag_automatic(gf.get(), 0);  // the tags are written below
+    if (lame_init_params(gf.get()) < 0) {
+        throw std::runtime_error("LAME rejects the settings");
+    }
+
+    const int samples = static_cast<int>(pcm.size() / 2);
+    std::vector<std::uint8_t> mp3(static_cast<std::size_t>(samples) * 5 / 4 + 7200 + 7200);
+    const int n = lame_encode_buffer_interleaved(gf.get(), const_cast<short*>(pcm.data()), samples, mp3.data(),
+                                                 static_cast<int>(mp3.size()));
+    if (n < 0) {
+        throw std::runtime_error("LAME failed to encode");
+    }
+    const int m = lame_encode_flush(gf.get(), mp3.data() + n, static_cast<int>(mp3.size()) - n);
+    if (m < 0) {
+        throw std::runtime_error("LAME failed to flush");
+    }
+    mp3.resize(static_cast<std::size_t>(n + m));
+    return mp3;
+}
+
+// Walks the frames and insists on the one layout the game ships:
+// MPEG-1 Layer III, no CRC, 192 kbit/s, 44100 Hz, plain stereo.
+int countFrames(const std::vector<std::uint8_t>& mp3)
+{
+    std::size_t pos = 0;
+    int frames = 0;
+    while (pos < mp3.size()) {
+        if (pos + 4 > mp3.size() || mp3[pos] != 0xFF || mp3[pos + 1] != 0xFB || (mp3[pos + 2] >> 4) != 0xB ||
+            ((mp3[pos + 2] >> 2) & 3) != 0 || (mp3[pos + 3] >> 6) != 0) {
+            throw std::runtime_error("unexpected frame header at byte " + std::to_string(pos));
+        }
+        const bool padded = (mp3[pos + 2] >> 1) & 1;
+        pos += 144 * 192000 / 44100 + (padded ? 1 : 0);
+        ++frames;
+    }
+    if (pos != mp3.size()) {
+        throw std::runtime_error("truncated last frame");
+    }
+    return frames;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output.mp3>\n", argc > 0 ? argv[0] : "make_scale");
+        return 2;
+    }
+    try {
+        Stereo take = performScale();
+        addHiss(take);
+        const std::vector<std::uint8_t> audio = encode(toPcm16(take));
+        const int frames = countFrames(audio);
+        if (frames != kFrameCount) {
+            throw std::runtime_error("LAME made " + std::to_string(frames) + " frames instead of " +
+                                     std::to_string(kFrameCount));
+        }
+
+        TrackInfo info;
+        info.title = u"1\uC625\uB3C4 ~ 3\uC625\uB3C4";  // 1옥도 ~ 3옥도
+        // The same title in code page 949: 옥 is BF C1, 도 is B5 B5.
+        info.titleLegacy = "1\xBF\xC1\xB5\xB5 ~ 3\xBF\xC1\xB5\xB5";
+        info.year = "2008";
+        info.track = 1;
+        const std::vector<std::uint8_t> head = id3v2Tag(info);
+        const std::vector<std::uint8_t> tail = id3v1Tag(info);
+
+        std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+        out.write(reinterpret_cast<const char*>(audio.data()), static_cast<std::streamsize>(audio.size()));
+        out.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+        out.close();
+        if (!out) {
+            throw std::runtime_error(std::string("cannot write ") + argv[1]);
+        }
+        std::printf("%s: %d frames, %zu bytes\n", argv[1], frames, head.size() + audio.size() + tail.size());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make_scale: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
