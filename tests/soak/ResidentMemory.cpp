@@ -1,0 +1,30 @@
+#include "ResidentMemory.h"
+
+#if defined(__linux__)
+#include <cstdio>
+#include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+long ResidentKiB()
+{
+#if defined(__GLIBC__)
+    // Hand freed heap back first, so that what is counted is memory in use
+    // and not what the allocator keeps from the largest view built so far.
+    malloc_trim(0);
+#endif
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return -1;
+    long size = 0, resident = -1;
+    const int got = std::fscanf(f, "%ld %ld", &size, &resident);
+    std::fclose(f);
+    if (got != 2) return -1;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+#else
+long ResidentKiB()
+{
+    return -1;
+}
+#endif
