@@ -1,0 +1,742 @@
+// The main window driven the way a player drives it: mouse events go to the
+// window's handle, so Qt's own pointer grab decides which control gets them.
+#include "App.h"
+#include "Notes.h"
+#include "Quiz.h"
+#include "Records.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// What the fake sound device and note player saw.
+struct Probe {
+    std::vector<int32_t> notes;         // PlayNote calls, in order
+    std::vector<std::string> device;    // device calls: "seek 400", "play", "stop", ...
+    int32_t position = 0;               // the device's position, ms
+    bool closed = false;
+    bool realPlay = false;              // play through TNotePlayer (one real second)
+    std::function<void()> afterNote;    // run after each note
+};
+
+class FakeDevice : public IAudioDevice {
+public:
+    explicit FakeDevice(Probe* probe) : probe_(probe) {}
+    void Seek(int32_t ms) override
+    {
+        probe_->position = ms;
+        probe_->device.push_back("seek " + std::to_string(ms));
+    }
+    void Play(int64_t frames) override { probe_->device.push_back("play " + std::to_string(frames)); }
+    void Stop() override { probe_->device.push_back("stop"); }
+    int32_t PositionMs() const override { return probe_->position; }
+    void Drain() override { probe_->device.push_back("drain"); }
+    void Close() override { probe_->closed = true; }
+
+private:
+    Probe* probe_;
+};
+
+// Records every note; sounds it through the real player only when asked,
+// since a real note takes a second.
+class FakePlayer : public TNotePlayer {
+public:
+    explicit FakePlayer(Probe* probe)
+        : TNotePlayer(std::make_unique<FakeDevice>(probe)), probe_(probe) {}
+    void PlayNote(int32_t k) override
+    {
+        probe_->notes.push_back(k);
+        if (probe_->realPlay) TNotePlayer::PlayNote(k);
+        if (probe_->afterNote) probe_->afterNote();
+    }
+
+private:
+    Probe* probe_;
+};
+
+// One message box as the player saw it.
+struct Box {
+    bool seen = false;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    QString stateLabel;  // the result label while the box was up
+};
+
+// Waits for the next modal message box, notes what it shows and dismisses it
+// with `key`. Call before the action that opens the box.
+void CatchBox(Box* box, TMainForm* form, Qt::Key key = Qt::Key_Return)
+{
+    auto* poll = new QTimer;
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(poll, &QTimer::timeout, [=] {
+        auto* mb = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!mb) {
+            if (started->elapsed() > 5000) poll->deleteLater();
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        box->seen = true;
+        box->title = mb->windowTitle();
+        box->text = mb->text();
+        box->icon = mb->icon();
+        box->buttons = static_cast<int>(mb->buttons().size());
+        if (form) box->stateLabel = form->State->text();
+        QTest::keyClick(mb, key);
+    });
+    poll->start(10);
+}
+
+}  // namespace
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString oldDir_;
+    Probe probe_;
+    TMainForm* form_ = nullptr;
+
+    QWindow* Win() { return form_->windowHandle(); }
+    QPoint OnKeyboard(int x, int y = 100) { return form_->Keyboard->mapTo(form_, QPoint(x, y)); }
+    QPoint On(QWidget* w) { return w->mapTo(form_, w->rect().center()); }
+
+    void ClickKeyboard(int x, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(Win(), button, {}, OnKeyboard(x));
+    }
+
+    void RemoveRecords()
+    {
+        QDir().rmdir(QString::fromLatin1(RecordsFileName));
+        QFile::remove(QString::fromLatin1(RecordsFileName));
+    }
+
+    QByteArray Records()
+    {
+        QFile f(QString::fromLatin1(RecordsFileName));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Moves the pointer over the keyboard picture and returns MarkerX.
+    int32_t HoverAt(int x)
+    {
+        QTest::mouseMove(Win(), OnKeyboard(x, 60));
+        return MarkerX;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        oldDir_ = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir_.path()));
+    }
+    void cleanupTestCase() { QDir::setCurrent(oldDir_); }
+
+    void init()
+    {
+        ResetQuiz();
+        ResetNotes();
+        MarkerX = 0;
+        RemoveRecords();
+        probe_ = Probe{};
+        form_ = new TMainForm([this] { return std::make_unique<FakePlayer>(&probe_); });
+        MainForm = form_;
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_));
+    }
+
+    void cleanup()
+    {
+        delete form_;
+        form_ = nullptr;
+        MainForm = nullptr;
+    }
+
+    void startsAsDesigned()
+    {
+        QCOMPARE(form_->windowTitle(), QString("Tonvell"));
+        QCOMPARE(form_->State->text(), QString("성공"));
+        QCOMPARE(form_->Edit_Roop->text(), QString("1"));
+        QCOMPARE(form_->Pitch->title(), QString("Tonvell"));
+        QCOMPARE(form_->Pitch->geometry(), QRect(0, 0, 217, 201));
+        QCOMPARE(form_->Keyboard->geometry(), QRect(4, 71, 205, 120));
+        QCOMPARE(form_->Keyboard->Picture.size() / form_->Keyboard->Picture.devicePixelRatio(),
+                 QSize(389, 120));
+        QCOMPARE(form_->Client->size(), QSize(217, 201));
+        QVERIFY(!form_->Image1->isVisible());
+        QVERIFY(!form_->Point->isVisible());
+        QVERIFY(!form_->Mid_Play->isVisible());
+        QVERIFY(form_->Stoper->isActive());
+        QCOMPARE(form_->Stoper->interval(), 100);
+        QVERIFY(OneOctave);
+        QCOMPARE(NoteStart[15], 18400);
+        QCOMPARE(form_->font().family(), QString("NanumGothic"));
+        QCOMPARE(form_->font().pixelSize(), 11);
+        // Every control the player meets is named for a screen reader.
+        for (QWidget* w : {static_cast<QWidget*>(form_->Edit_Roop), static_cast<QWidget*>(form_->Start),
+                           static_cast<QWidget*>(form_->Button3), static_cast<QWidget*>(form_->State),
+                           static_cast<QWidget*>(form_->Keyboard), static_cast<QWidget*>(form_->Label1),
+                           static_cast<QWidget*>(form_->Pitch)}) {
+            QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+            QVERIFY2(!w->accessibleDescription().isEmpty(), qPrintable(w->objectName()));
+        }
+        // Dragging the frame cannot change the size.
+        QCOMPARE(form_->minimumSize(), form_->maximumSize());
+    }
+
+    void menuAsTabled()
+    {
+        struct Item { const char* menu; const char* title; QStringList items; };
+        const std::vector<Item> want = {
+            {"File1", "File", {"Close1:닫기"}},
+            {"Edit1", "Edit", {"N1:일계", "N2:이계", "N5:", "N6:전체듣기"}},
+            {"Database1", "Database", {"N3:기록보기"}},
+            {"Help1", "Help", {"N4:Tonvell?"}},
+        };
+        const QList<QAction*> bar = form_->MainMenu1->actions();
+        QCOMPARE(bar.size(), qsizetype(want.size()));
+        for (size_t i = 0; i < want.size(); ++i) {
+            QMenu* menu = bar[qsizetype(i)]->menu();
+            QVERIFY(menu);
+            QCOMPARE(menu->objectName(), QString(want[i].menu));
+            QCOMPARE(menu->title(), QString(want[i].title));
+            QStringList got;
+            for (QAction* a : menu->actions()) {
+                got << a->objectName() + ":" + (a->isSeparator() ? QString() : a->text());
+                QVERIFY(!a->isCheckable());
+                QVERIFY(a->shortcut().isEmpty());
+            }
+            QCOMPARE(got, want[i].items);
+        }
+    }
+
+    // Which key a release answers, as a click, a drag or another button.
+    void keyHitTest_data()
+    {
+        QTest::addColumn<bool>("oneOctave");
+        QTest::addColumn<int>("pressX");
+        QTest::addColumn<int>("releaseX");
+        QTest::addColumn<int>("releaseY");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("key");  // -1: nothing answers, nothing sounds
+        const int L = Qt::LeftButton, R = Qt::RightButton, M = Qt::MiddleButton;
+        QTest::newRow("x 0") << true << 0 << 0 << 60 << L << 0;
+        QTest::newRow("x 25 is key 0") << true << 25 << 25 << 60 << L << 0;
+        QTest::newRow("x 26") << true << 26 << 26 << 60 << L << 1;
+        QTest::newRow("x 200") << true << 200 << 200 << 60 << L << 7;
+        QTest::newRow("sliver 201") << true << 201 << 201 << 60 << L << 8;
+        QTest::newRow("sliver 204") << true << 204 << 204 << 60 << L << 8;
+        QTest::newRow("drag to 205") << true << 100 << 205 << 60 << L << 8;
+        QTest::newRow("drag to 225") << true << 100 << 225 << 60 << L << 8;
+        QTest::newRow("drag to 226") << true << 100 << 226 << 60 << L << 9;
+        QTest::newRow("drag to 351") << true << 100 << 351 << 60 << L << 14;
+        QTest::newRow("drag to 375") << true << 100 << 375 << 60 << L << 14;
+        QTest::newRow("drag to 376") << true << 100 << 376 << 60 << L << -1;
+        QTest::newRow("drag to -1") << true << 100 << -1 << 60 << L << -1;
+        QTest::newRow("drag far below") << true << 100 << 310 << 900 << L << 12;
+        QTest::newRow("drag above") << true << 10 << 60 << -200 << L << 2;
+        QTest::newRow("two octaves 375") << false << 375 << 375 << 60 << L << 14;
+        QTest::newRow("two octaves 376") << false << 376 << 376 << 60 << L << -1;
+        QTest::newRow("two octaves 380") << false << 380 << 380 << 60 << L << -1;
+        QTest::newRow("two octaves 388") << false << 388 << 388 << 60 << L << -1;
+        QTest::newRow("right click") << true << 100 << 100 << 60 << R << 3;
+        QTest::newRow("middle click") << true << 30 << 30 << 60 << M << 1;
+        QTest::newRow("right released outside") << true << 100 << 300 << 60 << R << -1;
+        QTest::newRow("right released above") << true << 100 << 100 << -5 << R << -1;
+        QTest::newRow("middle released outside") << true << 100 << 300 << 60 << M << -1;
+    }
+    void keyHitTest()
+    {
+        QFETCH(bool, oneOctave);
+        QFETCH(int, pressX);
+        QFETCH(int, releaseX);
+        QFETCH(int, releaseY);
+        QFETCH(int, button);
+        QFETCH(int, key);
+        form_->SetRange(oneOctave);
+        const auto b = static_cast<Qt::MouseButton>(button);
+        QTest::mousePress(Win(), b, {}, OnKeyboard(pressX, 60));
+        QTest::mouseRelease(Win(), b, {}, OnKeyboard(releaseX, releaseY));
+        const std::vector<int32_t> sounded =
+            key < 0 ? std::vector<int32_t>{} : std::vector<int32_t>{key};
+        QCOMPARE(probe_.notes, sounded);
+    }
+
+    void keyHitTestFunction()
+    {
+        const std::vector<std::pair<int32_t, int32_t>> cases = {
+            {-1, -1}, {0, 0}, {25, 0}, {26, 1}, {50, 1}, {200, 7}, {201, 8},
+            {204, 8}, {205, 8}, {350, 13}, {351, 14}, {375, 14}, {376, -1}, {388, -1}};
+        for (auto [x, key] : cases)
+            QCOMPARE(KeyAt(x).value_or(-1), key);
+        QCOMPARE(MarkerLeft(0, 25), 9);
+        QCOMPARE(MarkerLeft(350, 375), 359);
+    }
+
+    // On Windows only the left button holds the pointer for the control it
+    // was pressed on.
+    void pressOnAnotherControl()
+    {
+        QTest::mousePress(Win(), Qt::LeftButton, {}, On(form_->Start));
+        QTest::mouseRelease(Win(), Qt::LeftButton, {}, OnKeyboard(60));
+        QTest::mousePress(Win(), Qt::LeftButton, {}, On(form_->Edit_Roop));
+        QTest::mouseRelease(Win(), Qt::LeftButton, {}, OnKeyboard(60));
+        QCOMPARE(probe_.notes, std::vector<int32_t>{});
+        QCOMPARE(QuizState.QuizCount, 0);  // the start button was not clicked
+
+        QTest::mousePress(Win(), Qt::RightButton, {}, On(form_->Start));
+        QTest::mouseMove(Win(), OnKeyboard(60, 50));
+        QCOMPARE(MarkerX, 2 * 25 + 9);
+        QTest::mouseRelease(Win(), Qt::RightButton, {}, OnKeyboard(60));
+        QTest::mousePress(Win(), Qt::MiddleButton, {}, On(form_->Label1));
+        QTest::mouseRelease(Win(), Qt::MiddleButton, {}, OnKeyboard(110));
+        QTest::mousePress(Win(), Qt::RightButton, {}, On(form_->Start));
+        QTest::mouseRelease(Win(), Qt::RightButton, {}, OnKeyboard(260));  // hidden: nothing
+        QCOMPARE(probe_.notes, (std::vector<int32_t>{2, 4}));
+    }
+
+    // The hand is the marker picture laid on the clean keyboard at
+    // (25i + 9, 87), its white ground left out.
+    void markerDrawnOnKey()
+    {
+        const QImage clean = form_->Image1->Picture;
+        const QImage hand = form_->Point->Picture;
+        QCOMPARE(hand.size(), QSize(12, 18));
+        QVERIFY(hand.pixelColor(0, 17).alpha() == 0);  // white ground is transparent
+        int opaque = 0;
+        for (int y = 0; y < 18; ++y)
+            for (int x = 0; x < 12; ++x) opaque += hand.pixelColor(x, y).alpha() == 255;
+        QVERIFY(opaque > 30);
+
+        for (int key = 0; key < 15; ++key) {
+            const int32_t left = 25 * key + 9;
+            form_->MoveMarker(25 * key + 12);
+            QCOMPARE(MarkerX, left);
+            const QImage shown = form_->Keyboard->Picture;
+            for (int y = 0; y < 120; ++y)
+                for (int x = 0; x < 389; ++x) {
+                    const bool inHand = x >= left && x < left + 12 && y >= MarkerTop && y < MarkerTop + 18;
+                    const QColor h = inHand ? hand.pixelColor(x - left, y - MarkerTop) : QColor();
+                    const QRgb want = inHand && h.alpha() == 255 ? h.rgb() : clean.pixel(x, y);
+                    if (shown.pixel(x, y) != want)
+                        QFAIL(qPrintable(QString("key %1: pixel %2,%3").arg(key).arg(x).arg(y)));
+                }
+        }
+    }
+
+    void markerFollowsPointer()
+    {
+        QCOMPARE(MarkerX, 0);
+        QCOMPARE(form_->Keyboard->Picture, form_->Image1->Picture);  // no hand at start
+        QCOMPARE(HoverAt(110), 4 * 25 + 9);
+        const QImage withHand = form_->Keyboard->grab().toImage();
+        // On the sliver of key 8 the hand goes to 209, outside the visible
+        // part: the keyboard shows no hand at all.
+        QCOMPARE(HoverAt(202), 209);
+        const QImage visible = form_->Keyboard->grab().toImage();
+        QCOMPARE(visible.size(), QSize(205, 120));
+        QCOMPARE(visible.convertToFormat(QImage::Format_RGB32),
+                 form_->Image1->Picture.copy(0, 0, 205, 120).convertToFormat(QImage::Format_RGB32));
+        QVERIFY(withHand != visible);
+        // Outside the picture, without a button held, nothing moves.
+        QTest::mouseMove(Win(), OnKeyboard(30, -10));
+        QCOMPARE(MarkerX, 209);
+        // A left drag carries the hand onto hidden keys.
+        QTest::mousePress(Win(), Qt::LeftButton, {}, OnKeyboard(30, 60));
+        QTest::mouseMove(Win(), OnKeyboard(30, 60));
+        QCOMPARE(MarkerX, 34);
+        QTest::mouseMove(Win(), OnKeyboard(310, 400));
+        QCOMPARE(MarkerX, 12 * 25 + 9);
+        QTest::mouseRelease(Win(), Qt::LeftButton, {}, OnKeyboard(310, 400));
+        QCOMPARE(probe_.notes, std::vector<int32_t>{12});
+    }
+
+    void markerSharedEdges()
+    {
+        // x, MarkerX afterwards
+        const std::vector<std::pair<int32_t, int32_t>> moves = {
+            {30, 34},    // key 1
+            {25, 9},     // shared edge: key 0 first
+            {25, 34},    // already on key 0: key 1
+            {25, 9},
+            {50, 34},    // edge of keys 1 and 2, hand on 0: key 1
+            {50, 59},    // hand on key 1: key 2
+            {12, 9},
+            {375, 359},  // last key
+            {376, 359},  // beyond key 14 the hand stays
+            {-1, 359},
+        };
+        for (auto [x, want] : moves) {
+            form_->MoveMarker(x);
+            QCOMPARE(MarkerX, want);
+        }
+        // Moving inside one key draws nothing.
+        const qint64 drawn = form_->Keyboard->Picture.cacheKey();
+        form_->MoveMarker(360);
+        form_->MoveMarker(370);
+        QCOMPARE(form_->Keyboard->Picture.cacheKey(), drawn);
+    }
+
+    void rangeSwitch()
+    {
+        QuizState.QuizCount = 3;
+        QuizState.AnswerIndex = 1;
+        form_->MoveMarker(60);
+        const int height = form_->height();
+        struct Step { QAction* item; int pitch, keyboard; bool guard; };
+        for (const Step& s : {Step{form_->N2, 401, 389, false}, Step{form_->N2, 401, 389, false},
+                              Step{form_->N1, 217, 205, true}, Step{form_->N1, 217, 205, true}}) {
+            s.item->trigger();
+            QCOMPARE(form_->Pitch->width(), s.pitch);
+            QCOMPARE(form_->Keyboard->width(), s.keyboard);
+            QCOMPARE(form_->Stoper->isActive(), s.guard);
+            QCOMPARE(OneOctave, s.guard);
+            QTRY_COMPARE(form_->width(), s.pitch);  // the window wraps the group box
+            QCOMPARE(form_->height(), height);
+            QCOMPARE(form_->minimumSize(), form_->maximumSize());
+        }
+        QCOMPARE(QuizState.QuizCount, 3);
+        QCOMPARE(QuizState.AnswerIndex, 1);
+        QCOMPARE(MarkerX, 59);
+    }
+
+    // What typing does to the count field, which holds "1" with the caret at
+    // its end.
+    void countFilter_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("field");
+        const int none = Qt::NoModifier, ctrl = Qt::ControlModifier;
+        QTest::newRow("digit 7") << int(Qt::Key_7) << "7" << none << "17";
+        QTest::newRow("digit 0") << int(Qt::Key_0) << "0" << none << "10";
+        QTest::newRow("backspace") << int(Qt::Key_Backspace) << "\b" << none << "";
+        QTest::newRow("letter") << int(Qt::Key_A) << "a" << none << "1";
+        QTest::newRow("plus") << int(Qt::Key_Plus) << "+" << none << "1";
+        QTest::newRow("minus") << int(Qt::Key_Minus) << "-" << none << "1";
+        QTest::newRow("space") << int(Qt::Key_Space) << " " << none << "1";
+        QTest::newRow("dollar") << int(Qt::Key_Dollar) << "$" << none << "1";
+        QTest::newRow("enter") << int(Qt::Key_Return) << "\r" << none << "1";
+        QTest::newRow("escape") << int(Qt::Key_Escape) << "\x1b" << none << "1";
+        QTest::newRow("ctrl+a (select all)") << int(Qt::Key_A) << "\x01" << ctrl << "1";
+        QTest::newRow("ctrl+z (undo)") << int(Qt::Key_Z) << "\x1a" << ctrl << "1";
+        QTest::newRow("ctrl+x (cut)") << int(Qt::Key_X) << "\x18" << ctrl << "1";
+        QTest::newRow("ctrl+backspace") << int(Qt::Key_Backspace) << "\b" << ctrl << "1";
+        QTest::newRow("code 128") << int(Qt::Key_unknown) << QString(QChar(0x80)) << none << "1";
+        QTest::newRow("e acute") << int(Qt::Key_Eacute) << QString(QChar(0xE9)) << none << "1";
+        QTest::newRow("hangul") << int(Qt::Key_unknown) << QString("한") << none << "1";
+        QTest::newRow("fullwidth digit") << int(Qt::Key_unknown) << QString(QChar(0xFF13)) << none << "1";
+    }
+    void countFilter()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(int, modifiers);
+        QFETCH(QString, field);
+        form_->Edit_Roop->setFocus();
+        form_->Edit_Roop->end(false);
+        QTest::sendKeyEvent(QTest::Click, form_->Edit_Roop, Qt::Key(key), text,
+                            Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(form_->Edit_Roop->text(), field);
+    }
+
+    void countFieldKeepsEditingKeys()
+    {
+        form_->Edit_Roop->setText("12");
+        form_->Edit_Roop->setFocus();
+        form_->Edit_Roop->home(false);
+        QTest::keyClick(form_->Edit_Roop, Qt::Key_Delete);
+        QCOMPARE(form_->Edit_Roop->text(), QString("2"));
+        QTest::keyClick(form_->Edit_Roop, Qt::Key_End);
+        QTest::keyClick(form_->Edit_Roop, Qt::Key_5);
+        QCOMPARE(form_->Edit_Roop->text(), QString("25"));
+        // Paste does not pass through the filter.
+        form_->Edit_Roop->selectAll();
+        form_->Edit_Roop->insert("-3");
+        QCOMPARE(form_->Edit_Roop->text(), QString("-3"));
+    }
+
+    void emptyCountShowsConversionError()
+    {
+        QuizState.QuizCount = 2;
+        form_->Edit_Roop->clear();
+        Box box;
+        CatchBox(&box, form_);
+        QTest::mouseClick(Win(), Qt::LeftButton, {}, On(form_->Start));
+        QVERIFY(box.seen);
+        QCOMPARE(box.text, QString("'' is not a valid integer value."));
+        QCOMPARE(box.title, ApplicationTitle());
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons, 1);
+        QCOMPARE(QuizState.QuizCount, 2);
+        QVERIFY(probe_.notes.empty());
+    }
+
+    void countAboveHundredShowsNotice()
+    {
+        form_->Edit_Roop->setText("101");
+        Box box;
+        CatchBox(&box, form_, Qt::Key_Escape);
+        form_->Start->click();
+        QVERIFY(box.seen);
+        QCOMPARE(box.text, QString("재생 가능한 최대 노드수는 100 개 입니다."));
+        QCOMPARE(box.title, ApplicationTitle());
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QCOMPARE(box.buttons, 1);
+        QCOMPARE(QuizState.QuizCount, 0);
+        QVERIFY(probe_.notes.empty());
+
+        form_->Edit_Roop->setText("100");
+        form_->Start->click();
+        QCOMPARE(probe_.notes.size(), size_t(100));
+        QCOMPARE(QuizState.QuizCount, 100);
+    }
+
+    // A quiz of three, played, answered and judged through the window.
+    void quizRoad()
+    {
+        QCOMPARE(form_->State->text(), QString("성공"));
+        form_->Edit_Roop->setText("3");
+        form_->Start->click();
+        QCOMPARE(probe_.notes, (std::vector<int32_t>{5, 4, 2}));
+        form_->Button3->click();
+        QCOMPARE(probe_.notes.size(), size_t(6));
+
+        for (int key : {4, 5, 2}) ClickKeyboard(25 * key + 10);
+        QCOMPARE(form_->State->text(), QString("실패"));
+        QVERIFY(form_->State->accessibleName().contains("실패"));
+        QCOMPARE(Records(), QByteArray("5 4 2 = 4 5 2 : 0\r\n"));
+
+        // A new quiz keeps the last verdict on show.
+        form_->Edit_Roop->setText("1");
+        form_->Start->click();
+        QCOMPARE(form_->State->text(), QString("실패"));
+        const int32_t asked = QuizState.QuizNotes[0];
+        ClickKeyboard(25 * asked + 10, Qt::RightButton);
+        QCOMPARE(form_->State->text(), QString("성공"));
+        QCOMPARE(Records(), "5 4 2 = 4 5 2 : 0\r\n" + QByteArray::number(asked) + " = " +
+                                QByteArray::number(asked) + " : 1\r\n");
+    }
+
+    void recordWriteFailureAfterVerdict()
+    {
+        QVERIFY(QDir().mkdir(QString::fromLatin1(RecordsFileName)));  // cannot be appended to
+        form_->Edit_Roop->setText("1");
+        form_->Start->click();
+        Box box;
+        CatchBox(&box, form_);
+        ClickKeyboard(25 * ((QuizState.QuizNotes[0] + 1) % 8) + 10);
+        QVERIFY(box.seen);
+        QCOMPARE(box.text, QString("Cannot open file Database.txt."));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.stateLabel, QString("실패"));  // the verdict shows first
+        QCOMPARE(QuizState.AnswerIndex, 0);
+        QCOMPARE(QuizState.AnswerCount, 0);
+    }
+
+    // A note takes its second on the window's own loop: the window goes on
+    // painting, the stop guard's ticks wait, and they come afterwards.
+    void noteWaitHoldsTheGuard()
+    {
+        probe_.realPlay = true;
+        int painted = 0;
+        int paintedDuringNote = -1;
+        QTimer::singleShot(300, form_->State, [&] { form_->State->setText("..."); });
+        struct PaintCounter : QObject {
+            int* count;
+            explicit PaintCounter(int* c) : count(c) {}
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint) ++*count;
+                return false;
+            }
+        } counter(&painted);
+        form_->State->installEventFilter(&counter);
+        std::vector<std::string> duringNote;
+        probe_.afterNote = [&] {
+            paintedDuringNote = painted;
+            duringNote = probe_.device;
+        };
+
+        QElapsedTimer clock;
+        clock.start();
+        ClickKeyboard(202);  // key 8 in one octave: seeks to 10000 ms
+        const qint64 took = clock.elapsed();
+        QVERIFY2(took >= 990 && took < 1500, qPrintable(QString::number(took)));
+        QVERIFY(paintedDuringNote > 0);
+        // Seek, play one second, and only the player's own stop: no tick of
+        // the guard stopped the note early.
+        QCOMPARE(duringNote, (std::vector<std::string>{"seek 10000", "play 44100", "drain", "stop"}));
+        // Afterwards the guard ticks again: 10000 ms reached, it stops.
+        QTRY_VERIFY_WITH_TIMEOUT(probe_.device.size() > 4, 500);
+        QCOMPARE(probe_.device[4], std::string("stop"));
+
+        // In two octaves the guard does not run.
+        form_->N2->trigger();
+        probe_.device.clear();
+        QTest::qWait(300);
+        QVERIFY(probe_.device.empty());
+        form_->N6->trigger();
+        QCOMPARE(probe_.device, (std::vector<std::string>{"seek 0", "play 0"}));
+        probe_.position = 12000;
+        QTest::qWait(300);
+        QCOMPARE(probe_.device.size(), size_t(2));
+        form_->State->removeEventFilter(&counter);
+    }
+
+    void closingDuringANote()
+    {
+        probe_.realPlay = true;
+        QSignalSpy closed(form_, &TMainForm::Closed);
+        form_->Edit_Roop->setText("3");
+        QTimer::singleShot(200, form_, [this] { form_->close(); });
+        QElapsedTimer clock;
+        clock.start();
+        form_->Start->click();
+        QVERIFY2(clock.elapsed() < 800, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(probe_.notes.size(), size_t(3));
+        QVERIFY(form_->IsClosing());
+        // Clicks that were waiting behind the note answer nothing now.
+        const auto before = probe_.notes.size();
+        form_->KeyboardMouseUp(Qt::LeftButton, 30, 50);
+        form_->StartClick();
+        QCOMPARE(probe_.notes.size(), before);
+        QCOMPARE(QuizState.AnswerIndex, 0);
+        QVERIFY(Records().isEmpty());
+    }
+
+    void shutdownClosesTheDevice()
+    {
+        QSignalSpy closed(form_, &TMainForm::Closed);
+        form_->Close1->trigger();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!form_->isVisible());
+        QVERIFY(!probe_.closed);
+        delete form_;
+        form_ = nullptr;
+        QVERIFY(probe_.closed);
+    }
+
+    void recordsWindowFromMenu()
+    {
+        TDatabase database;
+        Database = &database;
+        form_->N3->trigger();
+        QVERIFY(database.isVisible());
+        QCOMPARE(database.Memo1->toPlainText(), QString(NoRecordsLine));
+        database.Button1->click();
+        QVERIFY(!database.isVisible());
+
+        QFile f(QString::fromLatin1(RecordsFileName));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("2 5 = 2 4 : 0\r\n10 = 9 : 0\r\n");
+        f.close();
+        form_->N3->trigger();
+        QVERIFY(database.isVisible());
+        QCOMPARE(database.Memo1->toPlainText(),
+                 QString("1옥미 1옥라 = 1옥미 1옥솔 : 실패\n2옥미 = 2옥레 : 실패"));
+        database.close();
+
+        // A records file that cannot be read: the error box, no window.
+        RemoveRecords();
+        QVERIFY(QDir().mkdir(QString::fromLatin1(RecordsFileName)));
+        Box box;
+        CatchBox(&box, form_);
+        form_->N3->trigger();
+        QVERIFY(box.seen);
+        QCOMPARE(box.text, QString("Cannot open file Database.txt."));
+        QVERIFY(!database.isVisible());
+        Database = nullptr;
+    }
+};
+
+// The rules of the message boxes, without a window.
+class AppTest : public QObject {
+    Q_OBJECT
+private slots:
+    void errorBoxText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "Cannot create file scale.mp3" << "Cannot create file scale.mp3.";
+        QTest::newRow("digit") << "code 7" << "code 7.";
+        QTest::newRow("hangul") << "실패" << "실패.";
+        QTest::newRow("quote") << "'' is not a valid integer value" << "'' is not a valid integer value.";
+        QTest::newRow("slash, 47") << "a/" << "a/.";
+        QTest::newRow("full stop") << "done." << "done.";
+        QTest::newRow("minus, 45") << "a-" << "a-";
+        QTest::newRow("space") << "a " << "a ";
+        QTest::newRow("exclamation") << "a!" << "a!";
+        QTest::newRow("parenthesis") << "(a)" << "(a)";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("emoji") << QString::fromUtf8("a\xF0\x9F\x8E\xB5") << QString::fromUtf8("a\xF0\x9F\x8E\xB5.");
+    }
+    void errorBoxText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(ErrorBoxText(message), shown);
+    }
+
+    void titleFromExecutable_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("two dots") << "C:/Games/Ear.Trainer.exe" << "Ear";
+        QTest::newRow("mixed case") << "MyGame.exe" << "Mygame";
+        QTest::newRow("ours") << "/usr/bin/Tonvell" << "Tonvell";
+        QTest::newRow("upper") << "/opt/TONVELL" << "Tonvell";
+        QTest::newRow("lower first") << "./tonvell" << "tonvell";
+        QTest::newRow("dot in directory") << "/home/a.b/Game" << "Game";
+        QTest::newRow("leading dot") << "/x/.hidden" << "";
+        QTest::newRow("hangul") << "/x/톤벨.exe" << "톤벨";
+    }
+    void titleFromExecutable()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QCOMPARE(TitleFromExecutable(path), title);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    MainFormTest form;
+    AppTest rules;
+    const int failedForm = QTest::qExec(&form, argc, argv);
+    const int failedRules = QTest::qExec(&rules, argc, argv);
+    return failedForm || failedRules ? 1 : 0;
+}
+#include "MainFormTest.moc"

@@ -1,0 +1,50 @@
+#pragma once
+// The application object, its title and the program's two message boxes:
+// the error box every failure ends in, and the plain message dialog.
+#include <QApplication>
+#include <QFont>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+// The application's default error reporting: whatever a handler throws is
+// shown in the error box and the message loop goes on.
+class TApplication : public QApplication {
+public:
+    TApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// The title of the message boxes, from the executable's file name: the name
+// without its directory, cut at its first full stop, every character after
+// the first in lower case ("Ear.Trainer.exe" gives "Ear", "MyGame.exe"
+// gives "Mygame").
+QString TitleFromExecutable(const QString& path);
+
+// The application title: TitleFromExecutable of the running executable.
+QString ApplicationTitle();
+
+// The text the error box shows for a message: a full stop is added when the
+// message is not empty and its last character's code is above that of the
+// full stop (46), so "abc" and "가" get one, "abc.", "a " and "a)" do not.
+QString ErrorBoxText(const QString& message);
+
+// The error box: application title, stop icon, one OK button. Modal.
+void ShowException(const QString& message);
+
+// Runs a handler body; anything it throws goes to the error box.
+void Guarded(const std::function<void()>& body);
+
+// The message of the exception in flight, as UTF-8 text ("" when it carries
+// none). Call only inside a catch block.
+QString CurrentExceptionMessage();
+
+// The plain message dialog: application title, no icon, one OK button that
+// Enter and Esc also press, modal and centred on the screen.
+void ShowMessage(const QString& text);
+
+// The face of every window: NanumGothic at 11 pixels (the size of an
+// 8-point Windows dialog font), named outright so that Hangul looks the same
+// on every machine.
+QFont FormFont();

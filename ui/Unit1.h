@@ -1,0 +1,181 @@
+#pragma once
+// The main window: the count field, the start and listen-again buttons, the
+// result label, and the keyboard picture that answers clicks and shows the
+// pointing hand under the mouse.
+#include "NotePlayer.h"
+#include "Quiz.h"
+
+#include <QMainWindow>
+#include <QImage>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QEventLoop;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QTimer;
+
+// The left edge of the hand currently drawn on the keyboard; 0 while none is.
+extern int32_t MarkerX;
+
+// Width of a key in the keyboard picture's geometry.
+inline constexpr int32_t KeyWidth = 25;
+// Keys that answer: 0 to 14.
+inline constexpr int32_t KeyCount = 15;
+// Row at which the hand is drawn.
+inline constexpr int32_t MarkerTop = 87;
+
+// The key under x: the smallest i in 0..14 with 25i <= x <= 25i + 25. Keys
+// share their edges, so x = 25 is key 0. Nothing below 0 or above 375.
+std::optional<int32_t> KeyAt(int32_t x);
+
+// Where the hand goes over a key: left + (right - left) / 2 - 3.
+int32_t MarkerLeft(int32_t left, int32_t right);
+
+// A picture control: shows its picture unscaled from the top-left corner,
+// clipped to the control. Mouse events follow the Windows rule: a left press
+// captures the pointer until the left button is released, so moves and
+// releases meanwhile arrive wherever they happen; other buttons do not
+// capture, so their events count only over the picture.
+class TImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TImage(QWidget* parent);
+
+    QImage Picture;  // at the screen's pixel ratio; sizes are logical pixels
+
+    std::function<void(int32_t x, int32_t y)> OnMouseMove;
+    std::function<void(Qt::MouseButton button, int32_t x, int32_t y)> OnMouseUp;
+
+    // Events that began on another control of the window and, with no left
+    // button holding that control, land on this picture.
+    void DeliverMove(QPoint pos);
+    void DeliverRelease(Qt::MouseButton button, QPoint pos);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    bool captured_ = false;
+};
+
+// The media player control: holds the note player and closes its device
+// when destroyed. Never shown.
+class TMediaPlayer : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMediaPlayer(QWidget* parent);
+    ~TMediaPlayer() override;
+    void Open(std::unique_ptr<TNotePlayer> player);
+    void Close();
+    TNotePlayer* Player() const { return player_.get(); }
+
+private:
+    std::unique_ptr<TNotePlayer> player_;
+};
+
+class TMainForm : public QMainWindow, public IQuizDisplay {
+    Q_OBJECT
+public:
+    using PlayerSource = std::function<std::unique_ptr<TNotePlayer>()>;
+
+    // Writes out the recording and opens it (through `openPlayer`; by
+    // default ExtractScale and OpenPlayer). Their errors leave the
+    // constructor.
+    explicit TMainForm(PlayerSource openPlayer = {});
+    ~TMainForm() override;
+
+    // The client area: the panel below the menu bar that holds the controls.
+    QWidget* Client;
+
+    TImage* Image1;
+    TMediaPlayer* Mid_Play;
+    QGroupBox* Pitch;
+    QLabel* Label1;
+    TImage* Keyboard;
+    TImage* Point;
+    QLabel* State;
+    QLineEdit* Edit_Roop;
+    QPushButton* Start;
+    QPushButton* Button3;
+    QTimer* Stoper;
+
+    QMenuBar* MainMenu1;
+    QMenu* File1;
+    QAction* Close1;
+    QMenu* Edit1;
+    QAction* N1;
+    QAction* N2;
+    QAction* N5;
+    QAction* N6;
+    QMenu* Database1;
+    QAction* N3;
+    QMenu* Help1;
+    QAction* N4;
+
+    // Handlers.
+    void StartClick();
+    void Button3Click();
+    void Edit_RoopKeyPress(QChar& Key);
+    void KeyboardMouseMove(int32_t X, int32_t Y);
+    void KeyboardMouseUp(Qt::MouseButton Button, int32_t X, int32_t Y);
+    void StoperTimer();
+    void N1Click();
+    void N2Click();
+    void N3Click();
+    void N4Click();
+    void N6Click();
+    void Close1Click();
+
+    void MoveMarker(int32_t x);
+    void SetRange(bool oneOctave);
+
+    // IQuizDisplay
+    void ShowNotice(const std::string& text) override;
+    void ShowResult(const std::string& text) override;
+
+    // The note player's wait: runs the window's own loop until the deadline,
+    // repainting and answering the window system but holding every mouse and
+    // key event until afterwards, when they are handled in order. Returns at
+    // once when the window is closing.
+    void WaitUntil(TNotePlayer::Clock::time_point deadline);
+
+    bool Waiting() const { return waitDepth_ > 0; }
+    bool IsClosing() const { return closing_; }
+
+signals:
+    // The window was closed: the program ends.
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildMenu();
+    void LoadPictures();
+    void DescribeControls();
+    void RunHeldGuardTick();
+
+    QEventLoop* waitLoop_ = nullptr;
+    int waitDepth_ = 0;
+    bool guardTickHeld_ = false;
+    bool closing_ = false;
+    bool watchingWindow_ = false;
+    bool otherGrab_ = false;  // a right or middle press began on another control
+};
+
+extern TMainForm* MainForm;
