@@ -1,8 +1,12 @@
 #include "App.h"
 
-#include <QFileInfo>
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <stdexcept>
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
@@ -50,11 +54,43 @@ QString ErrorBoxText(const QString& message)
     return message;
 }
 
+namespace {
+
+// The program's message box. Ctrl+C copies the whole box as text, caption,
+// message and button, the way message boxes on Windows do, so a player can
+// paste an error into a report.
+class TMessageBox : public QMessageBox {
+public:
+    TMessageBox(Icon icon, const QString& text)
+        : QMessageBox(icon, ApplicationTitle(), text, QMessageBox::Ok)
+    {
+        setTextFormat(Qt::PlainText);
+        setDefaultButton(QMessageBox::Ok);
+        setEscapeButton(QMessageBox::Ok);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->matches(QKeySequence::Copy)) {
+            const QString line = QStringLiteral("---------------------------\n");
+            QString all = line + windowTitle() + QLatin1Char('\n') + line + text() +
+                          QLatin1Char('\n') + line;
+            for (QAbstractButton* button : buttons())
+                all += button->text().remove(QLatin1Char('&')) + QStringLiteral("   ");
+            all = all.trimmed() + QLatin1Char('\n') + line;
+            QGuiApplication::clipboard()->setText(all);
+            return;
+        }
+        QMessageBox::keyPressEvent(e);
+    }
+};
+
+}  // namespace
+
 void ShowException(const QString& message)
 {
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), ErrorBoxText(message),
-                    QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
+    TMessageBox box(QMessageBox::Critical, ErrorBoxText(message));
     box.exec();
 }
 
@@ -80,10 +116,7 @@ void Guarded(const std::function<void()>& body)
 
 void ShowMessage(const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), text, QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Ok);
+    TMessageBox box(QMessageBox::NoIcon, text);
     box.exec();
 }
 

@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# The whole program under Xvfb, played with xdotool as a person plays it:
+#  1. a quiz of 3 notes answered right, with the clicks made while the notes
+#     still sound (they must wait and count afterwards, in order);
+#  2. the window's close box pressed while the notes sound, after three
+#     clicks: like every input it waits behind the clicks made before it, so
+#     they are answered and recorded first, then the program ends cleanly;
+#  3. a start in a directory where "scale.mp3" cannot be written: one error
+#     box, then the program ends with exit code 0.
+# Usage: e2e.sh TONVELL SCALE_MP3 XHELPER
+set -u
+tonvell=$1
+recording=$2
+xhelper=$3
+
+for tool in Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+xvfb_pid=""
+app_pid=""
+dirs=()
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  for d in "${dirs[@]}"; do chmod -R u+w "$d" 2>/dev/null; rm -rf "$d"; done
+}
+trap cleanup EXIT
+
+# A display nobody uses; another test may take the same one at the same
+# moment, so a server that does not come up means: try the next one.
+display=""
+for n in $(seq 140 199); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 50); do
+    if DISPLAY=":$n" timeout 2 xdotool getmouselocation >/dev/null 2>&1; then
+      display=":$n"
+      break
+    fi
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$display" ] && break
+  kill "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
+done
+[ -n "$display" ] || fail "no display could be started"
+export DISPLAY=$display
+export SDL_AUDIODRIVER=dummy
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+
+newdir() {
+  local d
+  d=$(mktemp -d)
+  dirs+=("$d")
+  echo "$d"
+}
+
+# Starts the program in directory $1 and sets app_pid.
+start() {
+  (cd "$1" && exec "$tonvell") &
+  app_pid=$!
+}
+
+# Waits for the program to end; sets rc to its exit code.
+finish() {
+  for _ in $(seq 1 100); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end"
+  wait "$app_pid"
+  rc=$?
+  app_pid=""
+}
+
+main_window() {
+  timeout 20 xdotool search --sync --onlyvisible --name '^Tonvell$' | head -1
+}
+
+# Places of the controls on the screen. The controls sit in the client area
+# below the menu bar, which is the bottom 201 pixels of the window.
+locate() {
+  local X Y WIDTH HEIGHT WINDOW SCREEN
+  eval "$(timeout 5 xdotool getwindowgeometry --shell "$1")"
+  cx=$X
+  cy=$((Y + HEIGHT - 201))
+}
+click_at() {
+  timeout 5 xdotool mousemove --sync "$1" "$2" click 1
+}
+click_key() {
+  click_at $((cx + 4 + 25 * $1 + 12)) $((cy + 71 + 100))
+}
+
+# Types a count into the field and presses 시작.
+start_quiz() {
+  click_at $((cx + 8 + 12)) $((cy + 44 + 10))
+  timeout 5 xdotool key End BackSpace BackSpace BackSpace
+  timeout 5 xdotool type "$1"
+  click_at $((cx + 38 + 17)) $((cy + 44 + 10))
+}
+
+# --- 1. a quiz of three, answered right --------------------------------------
+work=$(newdir)
+start "$work"
+win=$(main_window)
+[ -n "$win" ] || fail "the main window did not show"
+locate "$win"
+start_quiz 3
+for k in 5 4 2; do click_key "$k"; done
+for _ in $(seq 1 150); do
+  [ -s "$work/Database.txt" ] && break
+  sleep 0.1
+done
+printf '5 4 2 = 5 4 2 : 1\r\n' | cmp -s - "$work/Database.txt" ||
+  fail "Database.txt holds '$(od -c "$work/Database.txt" 2>/dev/null | head -3)'"
+cmp -s "$recording" "$work/scale.mp3" || fail "scale.mp3 differs from the recording"
+"$xhelper" close "$win" || fail "could not ask the window to close"
+finish
+[ "$rc" = 0 ] || fail "exit code $rc after closing"
+echo "ok 1 - quiz answered right, recorded, exit code 0"
+
+# --- 2. closed while the notes sound ------------------------------------------
+work=$(newdir)
+start "$work"
+win=$(main_window)
+[ -n "$win" ] || fail "the main window did not show"
+locate "$win"
+start_quiz 3
+for k in 5 4 2; do click_key "$k"; done
+"$xhelper" close "$win" || fail "could not ask the window to close"
+finish
+[ "$rc" = 0 ] || fail "exit code $rc after closing during the notes"
+printf '5 4 2 = 5 4 2 : 1\r\n' | cmp -s - "$work/Database.txt" ||
+  fail "clicks made before the close: Database.txt holds '$(od -c "$work/Database.txt" 2>/dev/null | head -3)'"
+echo "ok 2 - closed during the notes after three clicks: answered in order, exit code 0"
+
+# --- 3. scale.mp3 cannot be written ---------------------------------------------
+ro=$(newdir)
+chmod 555 "$ro"
+if [ "$(id -u)" = 0 ]; then
+  # root writes anywhere: run as nobody, for whom the directory is read-only
+  (cd "$ro" && exec setpriv --reuid=65534 --regid=65534 --clear-groups "$tonvell") &
+  app_pid=$!
+else
+  start "$ro"
+fi
+box=$(main_window)
+[ -n "$box" ] || fail "no error box at start-up"
+timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null
+timeout 5 xdotool key ctrl+c
+text=$("$xhelper" clipboard)
+case "$text" in
+  *"Cannot create file scale.mp3."*) ;;
+  *) fail "the error box reads '$text'" ;;
+esac
+timeout 5 xdotool key Return
+finish
+[ "$rc" = 0 ] || fail "exit code $rc after the start-up error"
+[ -e "$ro/scale.mp3" ] && fail "scale.mp3 was written"
+echo "ok 3 - start-up error shown once, exit code 0"
+exit 0
