@@ -79,6 +79,16 @@ std::string ReadRecordsFile()
     return data;
 }
 
+// True when the file has something in it and its last byte ends no line,
+// as when an editor saved it without a final line end.
+bool EndsInsideALine(const char* name)
+{
+    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(name, "rb"));
+    if (!f || std::fseek(f.get(), -1, SEEK_END) != 0) return false;
+    const int last = std::fgetc(f.get());
+    return last != EOF && last != '\r' && last != '\n';
+}
+
 }  // namespace
 
 std::string RecordLine(bool success)
@@ -94,7 +104,11 @@ std::string RecordLine(bool success)
 
 std::string WriteRecord(bool success)
 {
-    switch (AppendWhole(RecordsFileName, RecordLine(success))) {
+    std::string line = RecordLine(success);
+    // A last line left without its line end is ended first: run together,
+    // the two lines would read as damaged and the whole file be reset.
+    if (EndsInsideALine(RecordsFileName)) line.insert(0, "\r\n");
+    switch (AppendWhole(RecordsFileName, line)) {
     case AppendResult::Written:
         return {};
     case AppendResult::CannotOpen:

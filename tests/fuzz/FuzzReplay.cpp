@@ -33,7 +33,9 @@ int main(int argc, char** argv)
     for (const fs::path& f : files) {
         std::ifstream in(f, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        static const uint8_t none = 0;  // libFuzzer never passes a null pointer either
+        LLVMFuzzerTestOneInput(bytes.empty() ? &none : reinterpret_cast<const uint8_t*>(bytes.data()),
+                               bytes.size());
     }
     std::printf("%zu inputs passed\n", files.size());
     return 0;
