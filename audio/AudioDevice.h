@@ -20,8 +20,10 @@ public:
     virtual void Stop() = 0;
     // Current position in ms.
     virtual int32_t PositionMs() const = 0;
-    // Waits (at most about one device buffer) until a limited play has handed
-    // out all its frames. Returns at once when nothing is playing.
+    // Waits until a limited play has handed out all its frames: normally at
+    // most about one device buffer; an output that starts late is waited
+    // for up to about a second, one that has stalled not long. Returns at
+    // once when nothing is playing.
     virtual void Drain() = 0;
     virtual void Close() = 0;
 };

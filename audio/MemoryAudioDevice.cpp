@@ -1,0 +1,19 @@
+#include "MemoryAudioDevice.h"
+
+#include <cstddef>
+
+TMemoryAudioDevice::TMemoryAudioDevice(std::vector<int16_t> pcm, int64_t chunk)
+    : mixer_(std::move(pcm)), chunk_(chunk > 0 ? chunk : 512) {}
+
+int64_t TMemoryAudioDevice::Pull(int64_t frames) {
+    if (frames <= 0)
+        return 0;
+    const std::size_t at = output_.size();
+    output_.resize(at + static_cast<std::size_t>(frames) * AudioChannels);
+    return mixer_.Mix(output_.data() + at, frames);
+}
+
+void TMemoryAudioDevice::Drain() {
+    while (mixer_.Playing())
+        Pull(chunk_);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// A media device without a sound card: the output callback is whoever calls
+// Pull, and everything handed out is kept in Output(). The player logic runs
+// on it exactly as on the real device.
+#include "AudioDevice.h"
+#include "PcmMixer.h"
+
+#include <cstdint>
+#include <vector>
+
+class TMemoryAudioDevice : public IAudioDevice {
+public:
+    // chunk: frames per simulated callback, used by Drain.
+    explicit TMemoryAudioDevice(std::vector<int16_t> pcm, int64_t chunk = 512);
+
+    void Seek(int32_t ms) override { mixer_.Seek(ms); }
+    void Play(int64_t frameLimit = 0) override { mixer_.Play(frameLimit); }
+    void Stop() override { mixer_.Stop(); }
+    int32_t PositionMs() const override { return mixer_.PositionMs(); }
+    // Runs the simulated callback until a play has handed out everything.
+    void Drain() override;
+    void Close() override { closed_ = true; }
+
+    // One callback of `frames` frames; returns the frames taken from the
+    // recording.
+    int64_t Pull(int64_t frames);
+
+    const TPcmMixer& Mixer() const { return mixer_; }
+    // Everything handed out so far (interleaved stereo), silence included.
+    const std::vector<int16_t>& Output() const { return output_; }
+    void ClearOutput() { output_.clear(); }
+    bool Closed() const { return closed_; }
+
+private:
+    TPcmMixer mixer_;
+    int64_t chunk_;
+    std::vector<int16_t> output_;
+    bool closed_ = false;
+};

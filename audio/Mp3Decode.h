@@ -1,0 +1,10 @@
+#pragma once
+// Decodes an MP3 file into memory with libmpg123.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The whole file as interleaved stereo int16 at 44100 Hz (the decoder
+// converts to that format; nothing is trimmed). Throws std::runtime_error
+// with the decoder's own error text, or "Unknown error code".
+std::vector<int16_t> DecodeMp3File(const std::string& path);

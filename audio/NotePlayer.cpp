@@ -1,0 +1,126 @@
+#include "NotePlayer.h"
+
+#include "Errors.h"
+#include "Mp3Decode.h"
+#include "Notes.h"
+#include "SdlAudioDevice.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+
+#include <thread>
+
+namespace {
+
+bool WriteAll(const QByteArray& data) {
+    QFile out(QString::fromLatin1(ScaleFileName));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = out.write(data) == data.size() && out.flush();
+    out.close();
+    return written && out.error() == QFileDevice::NoError;
+}
+
+}  // namespace
+
+void ExtractScale() {
+    QFile resource(QStringLiteral(":/SCALE"));
+    if (!resource.open(QIODevice::ReadOnly))
+        throw EFCreateError(ScaleFileName);
+    const QByteArray data = resource.readAll();
+
+    if (WriteAll(data))
+        return;
+    // A file that is there but refuses writing (read-only): make it
+    // writable, and failing that put a new file in its place.
+    const QString name = QString::fromLatin1(ScaleFileName);
+    const QFileInfo info(name);
+    if (info.exists() && !info.isDir()) {
+        if (QFile::setPermissions(name, info.permissions() | QFileDevice::WriteOwner |
+                                            QFileDevice::WriteUser) &&
+            WriteAll(data))
+            return;
+        if (QFile::remove(name) && WriteAll(data))
+            return;
+    }
+    throw EFCreateError(ScaleFileName);
+}
+
+TNotePlayer::TNotePlayer(std::unique_ptr<IAudioDevice> device) : device_(std::move(device)) {}
+
+TNotePlayer::~TNotePlayer() {
+    Close();
+}
+
+void TNotePlayer::SetWaiter(Waiter waiter) {
+    waiter_ = std::move(waiter);
+}
+
+void TNotePlayer::PlayNote(int32_t k) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(NoteLengthMs);
+    // A slot outside the table sounds nothing but still takes its second.
+    if (device_) {
+        try {
+            if (k >= 0 && k < NoteSlots) {
+                device_->Seek(NoteStart[k]);
+                device_->Play(static_cast<int64_t>(AudioRate) * NoteLengthMs / 1000);
+            } else {
+                device_->Stop();
+            }
+        } catch (...) {
+        }
+    }
+    // Once the second is over, let the device hand out the rest of the note
+    // (its callback may have started late), then stop.
+    struct StopAfterWait {
+        IAudioDevice* device;
+        ~StopAfterWait() {
+            if (!device)
+                return;
+            try {
+                device->Drain();
+                device->Stop();
+            } catch (...) {
+            }
+        }
+    } stop{device_.get()};
+    if (waiter_)
+        waiter_(deadline);
+    else
+        std::this_thread::sleep_until(deadline);
+}
+
+void TNotePlayer::PlayAll() {
+    if (!device_)
+        return;
+    try {
+        device_->Seek(0);
+        device_->Play();
+    } catch (...) {
+    }
+}
+
+void TNotePlayer::GuardTick() {
+    if (!device_)
+        return;
+    try {
+        if (device_->PositionMs() >= GuardStopMs)
+            device_->Stop();
+    } catch (...) {
+    }
+}
+
+void TNotePlayer::Close() {
+    if (!device_)
+        return;
+    try {
+        device_->Close();
+    } catch (...) {
+    }
+}
+
+std::unique_ptr<TNotePlayer> OpenPlayer() {
+    std::vector<int16_t> pcm = DecodeMp3File(ScaleFileName);
+    return std::make_unique<TNotePlayer>(std::make_unique<TSdlAudioDevice>(std::move(pcm)));
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The playing core of the media device: the decoded recording in memory, a
+// position in it, and the gate that decides what the output callback hands
+// out. It holds no lock of its own; the device that owns it serialises the
+// calls (the sound thread's callback against the user interface's commands).
+#include "AudioDevice.h"
+
+#include <cstdint>
+#include <vector>
+
+class TPcmMixer {
+public:
+    // pcm: interleaved stereo int16 at AudioRate.
+    explicit TPcmMixer(std::vector<int16_t> pcm);
+
+    int64_t TotalFrames() const { return total_; }
+    const std::vector<int16_t>& Pcm() const { return pcm_; }
+
+    // Position at frame ms*AudioRate/1000 (clamped to the recording); stops.
+    void Seek(int32_t ms);
+    // Plays from the position; frameLimit > 0 stops after that many frames.
+    void Play(int64_t frameLimit);
+    void Stop() { playing_ = false; }
+
+    bool Playing() const { return playing_; }
+    int64_t PositionFrames() const { return pos_; }
+    // The position to the nearest millisecond.
+    int32_t PositionMs() const;
+    // Frames handed out since the last Play.
+    int64_t FramesSincePlay() const { return sincePlay_; }
+
+    // Fills `frames` frames of `out` (interleaved stereo) as the output
+    // callback does: the recording while playing, silence after it. Returns
+    // the number of frames taken from the recording.
+    int64_t Mix(int16_t* out, int64_t frames);
+
+    static int64_t MsToFrames(int32_t ms);
+
+private:
+    std::vector<int16_t> pcm_;
+    int64_t total_ = 0;
+    int64_t pos_ = 0;
+    int64_t left_ = 0;  // frames still to play of a limited play; 0: unlimited
+    int64_t sincePlay_ = 0;
+    bool playing_ = false;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// The media device on the default sound output through SDL2. The output
+// runs from opening to closing; the callback, on SDL's own audio thread,
+// hands out the recording while a play is on and silence otherwise, so a
+// note starts at the next callback instead of waiting for an output stream
+// to start up.
+#include "AudioDevice.h"
+#include "PcmMixer.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+class TSdlAudioDevice : public IAudioDevice {
+public:
+    using Clock = std::chrono::steady_clock;
+    // Frames per callback: small enough that a note starts within a few
+    // milliseconds, large enough that PulseAudio plays it without dropouts.
+    static constexpr int BufferFrames = 512;
+
+    // Opens the default output (44100 Hz, stereo, signed 16-bit) and starts
+    // it. Throws std::runtime_error with SDL's error text.
+    explicit TSdlAudioDevice(std::vector<int16_t> pcm);
+    ~TSdlAudioDevice() override;
+    TSdlAudioDevice(const TSdlAudioDevice&) = delete;
+    TSdlAudioDevice& operator=(const TSdlAudioDevice&) = delete;
+
+    void Seek(int32_t ms) override;
+    void Play(int64_t frameLimit = 0) override;
+    void Stop() override;
+    int32_t PositionMs() const override;
+    void Drain() override;
+    void Close() override;
+
+    // When the callback handed out the first frame of the latest play
+    // (Clock's epoch until it has).
+    Clock::time_point PlayStartedAt() const;
+
+private:
+    static void Callback(void* self, uint8_t* stream, int len);
+    bool Playing(int64_t* handedOut) const;
+
+    TPcmMixer mixer_;
+    uint32_t device_ = 0;
+    std::atomic<int64_t> startedAt_{0};
+};

@@ -1,0 +1,163 @@
+// Opening the player on the real sound path (SDL2 over libmpg123's decoding
+// of "scale.mp3"), its errors, and what really reaches the output.
+#include "AudioTestUtil.h"
+#include "Notes.h"
+
+#include <QtGlobal>
+
+#include <mpg123.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+std::string OpenError() {
+    try {
+        auto player = OpenPlayer();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "(opened)";
+}
+
+bool IsDecoderText(const std::string& text) {
+    for (int code = MPG123_ERR; code < 100; ++code)
+        if (text == mpg123_plain_strerror(code))
+            return code != MPG123_OK;
+    return false;
+}
+
+TEST(OpenPlayer, DecoderErrorsCarryTheDecodersText) {
+    const struct {
+        const char* what;
+        QByteArray content;  // empty: no file
+    } cases[] = {
+        {"text instead of sound", QByteArray(20000, 'a')},
+        {"a long run of text", QByteArray(300000, 'a')},
+        {"zero bytes", QByteArray(20000, '\0')},
+        {"a cut-off header", QByteArray("ID3\x03\x00\x00\x00\x00\x7f\x7f", 10)},
+        {"no file", QByteArray()},
+    };
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    for (const auto& c : cases) {
+        TempCwd cwd;
+        if (!c.content.isEmpty()) {
+            QFile f("scale.mp3");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+        }
+        const std::string error = OpenError();
+        EXPECT_TRUE(IsDecoderText(error)) << c.what << ": " << error;
+    }
+}
+
+TEST(OpenPlayer, NoSoundOutputCarriesSdlsText) {
+    TempCwd cwd;
+    ExtractScale();
+    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-output");
+    const std::string error = OpenError();
+    EXPECT_NE(error, "(opened)");
+    EXPECT_NE(error, "Unknown error code");
+    EXPECT_NE(error.find("no-such-output"), std::string::npos) << error;
+}
+
+TEST(OpenPlayer, PlaysOnTheDummyOutput) {
+    InitNoteStart();
+    TempCwd cwd;
+    ExtractScale();
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    auto player = OpenPlayer();
+    ASSERT_TRUE(player);
+    // The output's own callback hands out the note; PlayNote returns with
+    // the position exactly one second into the slot.
+    for (int32_t k : {2, 15}) {
+        player->PlayNote(k);
+        const int32_t end = std::min<int32_t>(
+            NoteStart[k] + 1000,
+            static_cast<int32_t>(static_cast<int64_t>(DecodedScale().size()) / AudioChannels *
+                                 1000 / AudioRate));
+        EXPECT_EQ(player->Device()->PositionMs(), end) << "note " << k;
+    }
+    player->PlayAll();
+    player->GuardTick();
+    EXPECT_LT(player->Device()->PositionMs(), 1000);
+    player->Close();
+    player->Close();
+    ResetNotes();
+}
+
+// The whole path through SDL's disk output, which writes every frame the
+// callback hands out to a file: each note is its slot, sample for sample,
+// 44,100 frames long, with silence around it.
+TEST(OpenPlayer, DiskOutputHoldsExactlyTheNotes) {
+    InitNoteStart();
+    const std::vector<int16_t>& pcm = DecodedScale();
+    const int64_t total = static_cast<int64_t>(pcm.size()) / AudioChannels;
+    TempCwd cwd;
+    ExtractScale();
+    const std::string rawName = cwd.File("out.raw");
+    std::vector<int16_t> raw;
+    const int32_t notes[] = {0, 8, 14, 15};
+    {
+        ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+        ScopedEnv file("SDL_DISKAUDIOFILE", QByteArray::fromStdString(rawName));
+        auto player = OpenPlayer();
+        for (int32_t k : notes)
+            player->PlayNote(k);
+        player->Close();
+    }
+    const QByteArray bytes = ReadFileBytes(QString::fromStdString(rawName));
+    raw.resize(static_cast<size_t>(bytes.size()) / sizeof(int16_t));
+    std::memcpy(raw.data(), bytes.data(), raw.size() * sizeof(int16_t));
+
+    int64_t at = 0;
+    for (int32_t k : notes) {
+        const int64_t start = MsToFrame(NoteStart[k]);
+        const int64_t length = std::min<int64_t>(44100, total - start);
+        // The first sound of the output and of the slot line the two up.
+        const int64_t inSlot = FirstSound(pcm, start) - start;
+        ASSERT_GE(inSlot, 0);
+        ASSERT_LT(inSlot, length);
+        const int64_t sound = FirstSound(raw, at);
+        ASSERT_GE(sound, at) << "note " << k << " missing";
+        const int64_t noteAt = sound - inSlot;
+        ASSERT_GE(noteAt, at) << "note " << k;
+        EXPECT_TRUE(SameFrames(raw, noteAt, pcm, start, length)) << "note " << k;
+        // Silence between the previous note and this one, and right after it.
+        EXPECT_EQ(FirstSound(std::vector<int16_t>(raw.begin() + at * AudioChannels,
+                                                  raw.begin() + noteAt * AudioChannels)),
+                  -1)
+            << "before note " << k;
+        at = noteAt + length;
+        ASSERT_LT(at * AudioChannels, static_cast<int64_t>(raw.size()));
+        ASSERT_EQ(raw[static_cast<size_t>(at * AudioChannels)], 0)
+            << "note " << k << " runs on past its length";
+    }
+    EXPECT_TRUE(SilentFrom(raw, at));
+    ResetNotes();
+}
+
+}  // namespace
