@@ -14,6 +14,8 @@ int64_t TMemoryAudioDevice::Pull(int64_t frames) {
 }
 
 void TMemoryAudioDevice::Drain() {
-    while (mixer_.Playing())
+    // A play never lasts longer than the recording; a real output would not
+    // wait past that either.
+    for (int64_t pulled = 0; mixer_.Playing() && pulled <= mixer_.TotalFrames(); pulled += chunk_)
         Pull(chunk_);
 }

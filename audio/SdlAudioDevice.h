@@ -15,9 +15,12 @@
 class TSdlAudioDevice : public IAudioDevice {
 public:
     using Clock = std::chrono::steady_clock;
-    // Frames per callback: small enough that a note starts within a few
-    // milliseconds, large enough that PulseAudio plays it without dropouts.
-    static constexpr int BufferFrames = 512;
+    // Frames per callback (23 ms). PulseAudio keeps about one buffer queued
+    // for this output, so the buffer is also its safety margin: with 512
+    // frames a busy machine let the queue run dry within many notes, with
+    // 1024 hardly ever, while a note still starts within about 25 ms of the
+    // call plus that queue.
+    static constexpr int BufferFrames = 1024;
 
     // Opens the default output (44100 Hz, stereo, signed 16-bit) and starts
     // it. Throws std::runtime_error with SDL's error text.

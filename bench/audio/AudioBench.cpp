@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     InitNoteStart();
 
     std::mt19937 rng(7);
-    std::uniform_int_distribution<int> pause(0, 15000);  // microseconds
+    std::uniform_int_distribution<int> pause(0, 30000);  // microseconds, over a whole callback period
 
     // (a) PlayNote to first frame of the note in the callback.
     std::vector<double> noteLatency;
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             dev->Stop();
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let the output settle
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));  // let the output start pulling
         for (int i = 0; i < calls; ++i) {
             std::this_thread::sleep_for(std::chrono::microseconds(pause(rng)));
             const auto before = Clock::now();
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         SDL_PauseAudioDevice(id, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
         for (int i = 0; i < calls; ++i) {
             std::this_thread::sleep_for(std::chrono::microseconds(pause(rng)));
             gate.seenAt.store(0);
