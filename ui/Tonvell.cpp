@@ -4,6 +4,12 @@
 #include "Unit2.h"
 #include "Unit3.h"
 
+#include "NotePlayer.h"
+
+#include <exception>
+#include <future>
+#include <memory>
+
 namespace {
 
 void DestroyWindows()
@@ -19,6 +25,20 @@ void DestroyWindows()
 
 int main(int argc, char** argv)
 {
+    // Decoding the recording is the slowest part of the start, so it runs
+    // alongside the making of the application object and the main window,
+    // which takes the player (or its error) before it is ever shown: a
+    // failure still ends the start with no window. The recording is written
+    // out here on the main thread, before any other thread exists.
+    std::exception_ptr startError;
+    std::future<std::unique_ptr<TNotePlayer>> recording;
+    try {
+        ExtractScale();
+        recording = std::async(std::launch::async, [] { return OpenPlayer(); });
+    } catch (...) {
+        startError = std::current_exception();
+    }
+
     TApplication application(argc, argv);
     // Closing the main window ends the program even while the records or the
     // About window is open; closing those only hides them.
@@ -26,7 +46,10 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("tonvell"));
 
     try {
-        MainForm = new TMainForm();  // writes and opens the recording
+        MainForm = new TMainForm([&] {
+            if (startError) std::rethrow_exception(startError);
+            return recording.get();
+        });
         Database = new TDatabase();
         Maker = new TMaker();
     } catch (...) {

@@ -18,6 +18,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QWindow>
 #include <QtMath>
@@ -223,11 +225,11 @@ void TMainForm::BuildControls()
     Pitch = new QGroupBox(QStringLiteral("Tonvell"), Client);
     Pitch->setObjectName(QStringLiteral("Pitch"));
     Pitch->setGeometry(0, 0, 217, 201);
-    // The caption sits in the frame's top line, the frame drawn below it.
-    Pitch->setStyleSheet(QStringLiteral(
-        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
-        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
-        " left: 8px; top: 0px; padding: 0px 2px; }"));
+    // The caption sits in the frame's top line, as on a Windows dialog.
+    if (QStyle* frameStyle = QStyleFactory::create(QStringLiteral("Windows"))) {
+        frameStyle->setParent(this);
+        Pitch->setStyle(frameStyle);
+    }
 
     Label1 = new QLabel(QStringLiteral("노드수"), Pitch);
     Label1->setObjectName(QStringLiteral("Label1"));

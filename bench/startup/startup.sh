@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Start-up of Tonvell against a bare Qt window, on a private Xvfb display:
+# time from exec to the first window mapped and resident memory after it
+# settles, medians of RUNS interleaved runs, each as a ratio to the bare
+# window measured in the same run. Then where Tonvell's start-up time goes.
+# With pulseaudio installed, Tonvell is also measured on a private PulseAudio
+# server with a null output (the real sound path), else on SDL's dummy
+# output only.
+# Usage: startup.sh BUILD_DIR [RUNS]
+set -euo pipefail
+build=$(realpath "$1")
+runs=${2:-15}
+tonvell=$build/ui/Tonvell
+bare=$build/bench/startup/bench_startup_bare
+watch=$build/bench/startup/bench_startup_watch
+parts=$build/bench/startup/bench_startup_parts
+settle=700
+
+xvfb_pid=""
+pulse_pid=""
+scratch=$(mktemp -d)
+cleanup() {
+  [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+for n in $(seq 261 320); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$n"
+  break
+done
+for _ in $(seq 1 50); do
+  timeout 2 xdotool getmouselocation >/dev/null 2>&1 && break
+  sleep 0.1
+done
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+
+pulse=""
+if command -v pulseaudio >/dev/null; then
+  sock=$scratch/pulse.sock
+  HOME=$scratch XDG_RUNTIME_DIR=$scratch pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    --disallow-exit --use-pid-file=no --system=no \
+    --load="module-null-sink sink_name=bench" \
+    --load="module-native-protocol-unix socket=$sock auth-anonymous=1" >/dev/null 2>&1 &
+  pulse_pid=$!
+  for _ in $(seq 1 50); do
+    [ -S "$sock" ] && { pulse="unix:$sock"; break; }
+    sleep 0.1
+  done
+fi
+
+median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
+
+declare -A map rss cpu
+kinds="bare dummy"
+[ -n "$pulse" ] && kinds="$kinds pulse"
+for kind in $kinds; do map[$kind]=""; rss[$kind]=""; cpu[$kind]=""; done
+
+cd "$scratch"
+for _ in $(seq 1 "$runs"); do
+  for kind in $kinds; do
+    case $kind in
+      bare) out=$("$watch" $settle "$bare") ;;
+      dummy) out=$(SDL_AUDIODRIVER=dummy "$watch" $settle "$tonvell") ;;
+      pulse) out=$(SDL_AUDIODRIVER=pulseaudio PULSE_SERVER=$pulse "$watch" $settle "$tonvell") ;;
+    esac
+    map[$kind]+="$(echo "$out" | field map_ms) "
+    rss[$kind]+="$(echo "$out" | field rss_kb) "
+    cpu[$kind]+="$(echo "$out" | field cpu_ms) "
+  done
+done
+
+med() { echo "$1" | tr ' ' '\n' | grep . | median; }
+bare_map=$(med "${map[bare]}")
+bare_rss=$(med "${rss[bare]}")
+bare_cpu=$(med "${cpu[bare]}")
+printf '%-28s %10s %7s %10s %7s %10s %7s\n' "program ($runs runs, medians)" "to window" "ratio" \
+  "cpu time" "ratio" "resident" "ratio"
+for kind in $kinds; do
+  m=$(med "${map[$kind]}")
+  c=$(med "${cpu[$kind]}")
+  r=$(med "${rss[$kind]}")
+  case $kind in
+    bare) name="bare Qt window" ;;
+    dummy) name="Tonvell, dummy sound out" ;;
+    pulse) name="Tonvell, PulseAudio null" ;;
+  esac
+  printf '%-28s %8.1fms %6.2fx %8.1fms %6.2fx %8.1fMB %6.2fx\n' "$name" \
+    "$m" "$(echo "$m $bare_map" | awk '{print $1/$2}')" \
+    "$c" "$(echo "$c $bare_cpu" | awk '{print $1/$2}')" \
+    "$(echo "$r" | awk '{print $1/1024}')" "$(echo "$r $bare_rss" | awk '{print $1/$2}')"
+done
+
+echo
+echo "Tonvell's start-up, step by step (dummy sound out, medians):"
+declare -A step
+names="app extract open form show"
+for s in $names; do step[$s]=""; done
+for _ in $(seq 1 "$runs"); do
+  out=$(SDL_AUDIODRIVER=dummy "$parts")
+  for s in $names; do step[$s]+="$(echo "$out" | field ${s}_ms) "; done
+done
+for s in $names; do
+  case $s in
+    app) label="application object" ;;
+    extract) label="write scale.mp3" ;;
+    open) label="decode + open output" ;;
+    form) label="build main window" ;;
+    show) label="show until exposed" ;;
+  esac
+  printf '  %-22s %7.1f ms\n' "$label" "$(med "${step[$s]}")"
+done
