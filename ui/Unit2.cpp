@@ -3,12 +3,45 @@
 #include "App.h"
 #include "Records.h"
 
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QStringList>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 TDatabase* Database = nullptr;
+
+namespace {
+
+// Margins of the view to the window's edges, kept as the window is resized.
+constexpr int MemoLeft = 8;
+constexpr int MemoTop = 8;
+constexpr int MemoRight = 9;    // 522 - (8 + 505)
+constexpr int MemoBottom = 58;  // 373 - (8 + 307)
+
+// The text of the view: the entries one after another, each on its own
+// line. An entry's closing line feed is the line's end, so records follow
+// one another with no blank line between them and no empty line at the end.
+QString JoinEntries(const std::vector<std::string>& entries)
+{
+    size_t size = 0;
+    for (const std::string& entry : entries) size += entry.size() + 1;
+    std::string text;
+    text.reserve(size);
+    for (const std::string& entry : entries) {
+        if (!text.empty()) text += '\n';
+        if (!entry.empty() && entry.back() == '\n')
+            text.append(entry, 0, entry.size() - 1);
+        else
+            text += entry;
+    }
+    return QString::fromStdString(text);
+}
+
+}  // namespace
 
 TDatabase::TDatabase(QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -19,13 +52,17 @@ TDatabase::TDatabase(QWidget* parent) : QWidget(parent, Qt::Window)
                    Qt::WindowCloseButtonHint);
     setFont(FormFont());
 
+    // Not read-only: the mouse still selects, and the context menu still
+    // cuts and pastes on screen. Only the keyboard is kept out.
     Memo1 = new QPlainTextEdit(QStringLiteral("Memo1"), this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(8, 8, 505, 307);
-    Memo1->setReadOnly(true);
+    Memo1->setGeometry(MemoLeft, MemoTop, 505, 307);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Composed Hangul arrives through the input method, not as key presses.
+    Memo1->setAttribute(Qt::WA_InputMethodEnabled, false);
+    Memo1->installEventFilter(this);
     Memo1->setAccessibleName(QStringLiteral("기록"));
     Memo1->setAccessibleDescription(QStringLiteral("지금까지 판정된 답의 기록, 한 줄에 한 번씩"));
 
@@ -35,6 +72,8 @@ TDatabase::TDatabase(QWidget* parent) : QWidget(parent, Qt::Window)
     Button1->setAccessibleName(QStringLiteral("닫기"));
     Button1->setAccessibleDescription(QStringLiteral("기록 창을 닫습니다"));
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+
+    setTabOrder(Memo1, Button1);
 
     resize(522, 373);
     move(192, 114);
@@ -47,19 +86,28 @@ TDatabase::~TDatabase()
 
 void TDatabase::ShowRecords()
 {
-    QStringList lines;
-    for (const std::string& entry : BuildRecordsView()) {
-        QString line = QString::fromStdString(entry);
-        // Each entry ends in its own line feed; the view shows one entry on
-        // each of its lines.
-        if (line.endsWith(QLatin1Char('\n'))) line.chop(1);
-        lines << line;
-    }
-    const QString text = lines.join(QLatin1Char('\n'));
+    // Read first: an unreadable file leaves the window as it was.
+    const QString text = JoinEntries(BuildRecordsView());
     Memo1->setPlainText(text);
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
+}
+
+void TDatabase::Memo1KeyDown(int& Key, Qt::KeyboardModifiers)
+{
+    Key = 0;
+}
+
+void TDatabase::Memo1KeyPress(QChar& Key)
+{
+    Key = QChar();
+}
+
+void TDatabase::Memo1KeyUp(int& Key, Qt::KeyboardModifiers)
+{
+    Key = 0;
 }
 
 void TDatabase::Button1Click()
@@ -67,9 +115,66 @@ void TDatabase::Button1Click()
     close();
 }
 
+bool TDatabase::Memo1Key(QKeyEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::ShortcutOverride:
+        // The view claims every key, so no shortcut acts on it either; the
+        // key then comes here as a press and is dropped.
+        e->accept();
+        return true;
+    case QEvent::KeyPress: {
+        const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (plain && (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)) {
+            Button1->setFocus(e->key() == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            e->accept();
+            return true;
+        }
+        // One press is both a key going down and, when it types something,
+        // a character; it reaches the view only if neither handler drops it.
+        int key = e->key();
+        Memo1KeyDown(key, e->modifiers());
+        const bool types = !e->text().isEmpty();
+        QChar ch = types ? e->text().front() : QChar();
+        if (types) Memo1KeyPress(ch);
+        if (key != 0 && (!types || !ch.isNull())) return false;
+        e->accept();
+        return true;
+    }
+    case QEvent::KeyRelease: {
+        int key = e->key();
+        Memo1KeyUp(key, e->modifiers());
+        if (key != 0) return false;
+        e->accept();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool TDatabase::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Memo1) {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return Memo1Key(static_cast<QKeyEvent*>(event));
+        case QEvent::InputMethod:
+            event->accept();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TDatabase::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    // The text view keeps its margins to all four sides.
-    Memo1->resize(width() - 17, height() - 66);
+    // The view follows all four edges; the button keeps its place.
+    Memo1->resize(std::max(0, width() - MemoLeft - MemoRight),
+                  std::max(0, height() - MemoTop - MemoBottom));
 }

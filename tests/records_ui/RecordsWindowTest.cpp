@@ -1,0 +1,537 @@
+// The records window and the About window, driven through their window
+// handles the way the player drives them: keys and clicks go through Qt's
+// own delivery (shortcut override, focus, pointer grab, context menu).
+#include "App.h"
+#include "Errors.h"
+#include "Notes.h"
+#include "Quiz.h"
+#include "Records.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class SilentPlayer : public INotePlayer {
+public:
+    void PlayNote(int32_t) override {}
+};
+
+class QuietDisplay : public IQuizDisplay {
+public:
+    void ShowNotice(const std::string&) override {}
+    void ShowResult(const std::string&) override {}
+};
+
+// One message box as the player saw it.
+struct Box {
+    bool seen = false;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+};
+
+// Runs `action` once the next popup or modal window is up; gives up after
+// five seconds. Call before the step that opens it.
+void WhenUp(std::function<QWidget*()> find, std::function<void(QWidget*)> action)
+{
+    auto* poll = new QTimer;
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(poll, &QTimer::timeout, [=] {
+        QWidget* w = find();
+        if (!w) {
+            if (started->elapsed() > 5000) poll->deleteLater();
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        action(w);
+    });
+    poll->start(10);
+}
+
+// Notes the next message box and presses its OK.
+void CatchBox(Box* box)
+{
+    WhenUp([] { return QApplication::activeModalWidget(); },
+           [box](QWidget* w) {
+               auto* mb = qobject_cast<QMessageBox*>(w);
+               if (!mb) return;
+               box->seen = true;
+               box->title = mb->windowTitle();
+               box->text = mb->text();
+               box->icon = mb->icon();
+               box->buttons = static_cast<int>(mb->buttons().size());
+               QTest::keyClick(mb, Qt::Key_Return);
+           });
+}
+
+QByteArray FileBytes(const char* name)
+{
+    QFile f(QString::fromLatin1(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const char* name, const QByteArray& bytes)
+{
+    QFile f(QString::fromLatin1(name));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+}  // namespace
+
+class RecordsWindowTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString oldDir_;
+    SilentPlayer player_;
+    QuietDisplay display_;
+    TDatabase* db_ = nullptr;
+
+    QWindow* Win() { return db_->windowHandle(); }
+    QString Text() { return db_->Memo1->toPlainText(); }
+
+    void RemoveRecords()
+    {
+        QDir().rmdir(QString::fromLatin1(RecordsFileName));
+        QFile::remove(QString::fromLatin1(RecordsFileName));
+    }
+
+    // Answers the current quiz with these keys, through the quiz engine.
+    void Answer(std::initializer_list<int32_t> keys)
+    {
+        for (int32_t k : keys) AnswerKey(k);
+    }
+
+    // Shows the window with the records file and gives the view the focus.
+    void ShowFocused()
+    {
+        db_->ShowRecords();
+        QVERIFY(QTest::qWaitForWindowActive(db_));
+        db_->Memo1->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(db_->Memo1));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        oldDir_ = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir_.path()));
+        ConnectQuiz(&player_, &display_);
+    }
+
+    void cleanupTestCase()
+    {
+        ConnectQuiz(nullptr, nullptr);
+        QDir::setCurrent(oldDir_);
+    }
+
+    void init()
+    {
+        ResetQuiz();
+        ResetNotes();
+        RemoveRecords();
+        db_ = new TDatabase;
+        Database = db_;
+    }
+
+    void cleanup()
+    {
+        delete db_;
+        db_ = nullptr;
+    }
+
+    // Two attempts at the first quiz after a launch (5 4 2): one right, one
+    // wrong, written by the engine; each is one line of the view.
+    void showsTheAttemptsOfAQuiz()
+    {
+        StartQuiz("3");
+        Answer({5, 4, 2});
+        Answer({5, 4, 0});
+        QCOMPARE(FileBytes(RecordsFileName), QByteArray("5 4 2 = 5 4 2 : 1\r\n5 4 2 = 5 4 0 : 0\r\n"));
+
+        db_->ShowRecords();
+        QVERIFY(db_->isVisible());
+        QCOMPARE(Text(), QString("1옥라 1옥솔 1옥미 = 1옥라 1옥솔 1옥미 : 성공\n"
+                                 "1옥라 1옥솔 1옥미 = 1옥라 1옥솔 1옥도 : 실패"));
+        QCOMPARE(db_->Memo1->document()->blockCount(), 2);
+    }
+
+    void missingEmptyAndDamagedFiles_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("no file") << false << QByteArray() << QString(NoRecordsLine) << false;
+        QTest::newRow("empty file") << true << QByteArray() << QString() << true;
+        const QString tampered = QString(TamperedLine1) + "\n" + TamperedLine2;
+        QTest::newRow("damaged last line")
+            << true << QByteArray("2 = 2 : 1\r\n2 = 2 : 1 x\r\n") << tampered << false;
+        QTest::newRow("damaged first line")
+            << true << QByteArray("2  = 2 : 1\r\n2 = 2 : 1\r\n") << tampered << false;
+        QTest::newRow("empty line between")
+            << true << QByteArray("2 = 2 : 1\r\n\r\n2 = 2 : 1\r\n") << tampered << false;
+    }
+
+    void missingEmptyAndDamagedFiles()
+    {
+        QFETCH(bool, exists);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, view);
+        QFETCH(bool, kept);
+        if (exists) WriteFile(RecordsFileName, file);
+
+        db_->ShowRecords();
+        QVERIFY(db_->isVisible());
+        QCOMPARE(Text(), view);
+        QCOMPARE(db_->Memo1->document()->blockCount(), std::max<int>(1, view.count('\n') + 1));
+        QCOMPARE(QFile::exists(QString::fromLatin1(RecordsFileName)), kept);
+    }
+
+    // A records file that is there but cannot be read: the error leaves
+    // ShowRecords (for the program's error box), the window stays hidden and
+    // its text as it was.
+    void unreadableFileLeavesTheWindowAlone()
+    {
+        QVERIFY(QDir().mkdir(QString::fromLatin1(RecordsFileName)));
+        try {
+            db_->ShowRecords();
+            QFAIL("no error");
+        } catch (const EFOpenError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QString("Cannot open file Database.txt"));
+        }
+        QVERIFY(!db_->isVisible());
+        QCOMPARE(Text(), QString("Memo1"));
+    }
+
+    // No key changes the text, moves the caret or the selection, or reaches
+    // the clipboard. A selection is made first, so that typing would replace
+    // it, Delete remove it, Ctrl+C copy it and an arrow collapse it.
+    void keysChangeNothing_data()
+    {
+        QTest::addColumn<QList<QKeyCombination>>("keys");
+        using K = QList<QKeyCombination>;
+        const auto ctrl = [](Qt::Key k) { return QKeyCombination(Qt::ControlModifier, k); };
+        const auto shift = [](Qt::Key k) { return QKeyCombination(Qt::ShiftModifier, k); };
+        QTest::newRow("letters and digits") << K{Qt::Key_A, Qt::Key_B, Qt::Key_1, Qt::Key_Space};
+        QTest::newRow("Return") << K{Qt::Key_Return};
+        QTest::newRow("Enter") << K{Qt::Key_Enter};
+        QTest::newRow("BackSpace") << K{Qt::Key_Backspace};
+        QTest::newRow("Delete") << K{Qt::Key_Delete};
+        QTest::newRow("arrows") << K{Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down};
+        QTest::newRow("Home End") << K{Qt::Key_Home, Qt::Key_End};
+        QTest::newRow("pages") << K{Qt::Key_PageDown, Qt::Key_PageUp};
+        QTest::newRow("Shift+arrows") << K{shift(Qt::Key_Right), shift(Qt::Key_Down)};
+        QTest::newRow("Ctrl+Home End") << K{ctrl(Qt::Key_End), ctrl(Qt::Key_Home)};
+        QTest::newRow("Ctrl+V") << K{ctrl(Qt::Key_V)};
+        QTest::newRow("Shift+Insert") << K{shift(Qt::Key_Insert)};
+        QTest::newRow("Ctrl+X") << K{ctrl(Qt::Key_X)};
+        QTest::newRow("Ctrl+C") << K{ctrl(Qt::Key_C)};
+        QTest::newRow("Ctrl+A") << K{ctrl(Qt::Key_A)};
+    }
+
+    void keysChangeNothing()
+    {
+        QFETCH(QList<QKeyCombination>, keys);
+        WriteFile(RecordsFileName, "5 4 2 = 5 4 2 : 1\r\n10 = 9 : 0\r\n2 = 2 : 1\r\n");
+        ShowFocused();
+        const QString before = Text();
+        QTextCursor c = db_->Memo1->textCursor();
+        c.setPosition(2);
+        c.setPosition(12, QTextCursor::KeepAnchor);
+        db_->Memo1->setTextCursor(c);
+        QGuiApplication::clipboard()->setText(QStringLiteral("클립보드"));
+
+        for (const QKeyCombination key : keys) QTest::keyClick(Win(), key.key(), key.keyboardModifiers());
+        QApplication::processEvents();
+
+        QCOMPARE(Text(), before);
+        QCOMPARE(db_->Memo1->textCursor().anchor(), 2);
+        QCOMPARE(db_->Memo1->textCursor().position(), 12);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("클립보드"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(db_->Memo1));
+    }
+
+    // Composed Hangul comes as an input-method commit, not as key presses.
+    void inputMethodChangesNothing()
+    {
+        ShowFocused();
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("가"));
+        QApplication::sendEvent(db_->Memo1, &commit);
+        QCOMPARE(Text(), QString(NoRecordsLine));
+    }
+
+    void tabMovesToButton1_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Tab") << Qt::Key_Tab << Qt::KeyboardModifiers();
+        QTest::newRow("Shift+Tab") << Qt::Key_Backtab << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    }
+
+    void tabMovesToButton1()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        ShowFocused();
+        QTest::keyClick(Win(), key, modifiers);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(db_->Button1));
+        QCOMPARE(Text(), QString(NoRecordsLine));
+        // and the button, once reached, answers Space as a button does
+        QTest::keyClick(Win(), Qt::Key_Space);
+        QTRY_VERIFY(!db_->isVisible());
+    }
+
+    // The mouse still works on the text: a double click selects a word, and
+    // the context menu pastes; the paste is only on screen, and the next
+    // ShowRecords rebuilds the text from the file.
+    void mouseAndContextMenuStillWork()
+    {
+        WriteFile(RecordsFileName, "2 = 2 : 1\r\n");
+        ShowFocused();
+        const QByteArray file = FileBytes(RecordsFileName);
+        QCOMPARE(Text(), QString("1옥미 = 1옥미 : 성공"));
+
+        const QPoint onFirstWord = db_->Memo1->viewport()->mapTo(db_, QPoint(10, 8));
+        QTest::mouseDClick(Win(), Qt::LeftButton, {}, onFirstWord);
+        QTRY_VERIFY(db_->Memo1->textCursor().hasSelection());
+        QCOMPARE(db_->Memo1->textCursor().selectedText(), QString("1옥미"));
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("붙임"));
+        QString offered;
+        WhenUp([] { return QApplication::activePopupWidget(); },
+               [&offered](QWidget* w) {
+                   auto* menu = qobject_cast<QMenu*>(w);
+                   if (!menu) return;
+                   for (QAction* a : menu->actions())
+                       if (!a->isSeparator()) offered += a->objectName() + QLatin1Char(' ');
+                   QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
+                   if (paste) paste->trigger();
+                   menu->close();
+               });
+        QTest::mouseClick(Win(), Qt::RightButton, {}, onFirstWord);
+        QTRY_VERIFY(!offered.isEmpty());
+        QVERIFY2(offered.contains("edit-paste") && offered.contains("select-all"), qPrintable(offered));
+        QTRY_COMPARE(Text(), QString("붙임 = 1옥미 : 성공"));
+        QCOMPARE(FileBytes(RecordsFileName), file);
+        // the paste could be undone from the menu, but not with Ctrl+Z
+        QTest::keyClick(Win(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Text(), QString("붙임 = 1옥미 : 성공"));
+
+        // Closing keeps the text; reopening rebuilds it from the file.
+        db_->Button1->click();
+        QVERIFY(!db_->isVisible());
+        QCOMPARE(Text(), QString("붙임 = 1옥미 : 성공"));
+        db_->ShowRecords();
+        QCOMPARE(Text(), QString("1옥미 = 1옥미 : 성공"));
+    }
+
+    // "닫기" and the close box only hide the window; the next ShowRecords
+    // shows what the file holds then.
+    void reopeningRebuildsTheText()
+    {
+        StartQuiz("3");
+        Answer({5, 4, 2});
+        db_->ShowRecords();
+        const QString first("1옥라 1옥솔 1옥미 = 1옥라 1옥솔 1옥미 : 성공");
+        QCOMPARE(Text(), first);
+
+        QTest::mouseClick(db_->Button1, Qt::LeftButton);
+        QVERIFY(!db_->isVisible());
+        Answer({2, 4, 5});
+        QCOMPARE(Text(), first);
+
+        db_->ShowRecords();
+        QVERIFY(db_->isVisible());
+        QCOMPARE(Text(), first + "\n1옥라 1옥솔 1옥미 = 1옥미 1옥솔 1옥라 : 실패");
+
+        QPointer<TDatabase> window(db_);
+        QVERIFY(db_->close());
+        QVERIFY(!db_->isVisible());
+        QApplication::processEvents();
+        QVERIFY(!window.isNull());
+        RemoveRecords();
+        db_->ShowRecords();
+        QCOMPARE(Text(), QString(NoRecordsLine));
+    }
+
+    // Placed as designed; the view follows the window's edges, the button
+    // keeps its place.
+    void viewFollowsTheWindow()
+    {
+        QCOMPARE(db_->windowTitle(), QString("Database"));
+        QCOMPARE(db_->geometry(), QRect(192, 114, 522, 373));
+        QVERIFY(db_->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(!(db_->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(db_->Memo1->geometry(), QRect(8, 8, 505, 307));
+        QCOMPARE(db_->Button1->geometry(), QRect(440, 328, 75, 33));
+        QCOMPARE(db_->Button1->text(), QString("닫기"));
+        QCOMPARE(Text(), QString("Memo1"));
+
+        db_->ShowRecords();
+        QVERIFY(QTest::qWaitForWindowExposed(db_));
+        db_->resize(800, 600);
+        QTRY_COMPARE(db_->Memo1->geometry(), QRect(8, 8, 783, 534));
+        QCOMPARE(db_->Button1->geometry(), QRect(440, 328, 75, 33));
+        db_->resize(300, 200);
+        QTRY_COMPARE(db_->Memo1->geometry(), QRect(8, 8, 283, 134));
+        QCOMPARE(db_->Button1->geometry(), QRect(440, 328, 75, 33));
+    }
+
+    // A long record stays one line of the view and scrolls sideways.
+    void longRecordsScrollSideways()
+    {
+        QByteArray line;
+        for (int i = 0; i < 100; ++i) line += "15 ";
+        line += "= ";
+        for (int i = 0; i < 100; ++i) line += "14 ";
+        line += ": 1\r\n";
+        WriteFile(RecordsFileName, line + line + line);
+        db_->ShowRecords();
+        QVERIFY(QTest::qWaitForWindowExposed(db_));
+        QCOMPARE(db_->Memo1->document()->blockCount(), 3);
+        for (QTextBlock b = db_->Memo1->document()->begin(); b.isValid(); b = b.next())
+            QCOMPARE(b.layout()->lineCount(), 1);
+        QTRY_VERIFY(db_->Memo1->horizontalScrollBar()->maximum() > 0);
+        QVERIFY(db_->Memo1->horizontalScrollBar()->isVisible());
+        QVERIFY(db_->Memo1->verticalScrollBar()->isVisible());
+    }
+};
+
+class MakerWindowTest : public QObject {
+    Q_OBJECT
+
+    TMaker* maker_ = nullptr;
+
+    const QString note_ = QStringLiteral(
+        " 사용하시다가 버그가 발견 되시면 연락주세요.\r\n"
+        "HP : 010-0000-0000\r\n"
+        "이름 : 홍길동\r\n"
+        "유용하게 이용해주시길 바랍니다. 감사합니다.");
+
+private slots:
+    void init()
+    {
+        maker_ = new TMaker;
+        Maker = maker_;
+        maker_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(maker_));
+    }
+
+    void cleanup()
+    {
+        delete maker_;
+        maker_ = nullptr;
+    }
+
+    void laidOutAsDesigned()
+    {
+        QCOMPARE(maker_->windowTitle(), QString("Maker"));
+        QCOMPARE(maker_->pos(), QPoint(572, 291));
+        QCOMPARE(maker_->size(), QSize(170, 112));
+        QCOMPARE(maker_->minimumSize(), maker_->maximumSize());
+        QVERIFY(!(maker_->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(maker_->GroupBox1->title(), QString("Make By TonvellDev"));
+        QCOMPARE(maker_->GroupBox1->geometry(), QRect(0, 0, 170, 112));
+        QCOMPARE(maker_->Image1->geometry(), QRect(8, 16, 153, 83));
+        QCOMPARE(maker_->Image1->pixmap().deviceIndependentSize().toSize(), QSize(153, 83));
+
+        // White inside the box, also where the logo does not reach and next
+        // to the caption, while the window around it is not.
+        const QImage box = maker_->GroupBox1->grab().toImage();
+        for (const QPoint p : {QPoint(165, 60), QPoint(150, 2), QPoint(4, 104)})
+            QCOMPARE(QColor(box.pixel(p * box.devicePixelRatio())), QColor(Qt::white));
+        QVERIFY(maker_->palette().color(QPalette::Window) != QColor(Qt::white));
+    }
+
+    void clickShowsTheNote_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("on the logo") << "logo";
+        QTest::newRow("on the frame") << "frame";
+    }
+
+    void clickShowsTheNote()
+    {
+        QFETCH(QString, where);
+        QWidget* target = where == "logo" ? static_cast<QWidget*>(maker_->Image1) : maker_->GroupBox1;
+        const QPoint at = where == "logo" ? maker_->Image1->rect().center() : QPoint(4, 104);
+        QCOMPARE(maker_->childAt(target->mapTo(maker_, at)), target);
+
+        Box box;
+        CatchBox(&box);
+        QTest::mouseClick(maker_->windowHandle(), Qt::LeftButton, {}, target->mapTo(maker_, at));
+        QTRY_VERIFY(box.seen);
+        QCOMPARE(box.text, note_);
+        QCOMPARE(box.title, ApplicationTitle());
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QCOMPARE(box.buttons, 1);
+        QVERIFY(maker_->isVisible());
+    }
+
+    // Only a left click counts, and only one released over the control.
+    void otherPressesShowNothing()
+    {
+        const QPoint logo = maker_->Image1->mapTo(maker_, maker_->Image1->rect().center());
+        Box box;
+        CatchBox(&box);
+        QTest::mouseClick(maker_->windowHandle(), Qt::RightButton, {}, logo);
+        QTest::mousePress(maker_->windowHandle(), Qt::LeftButton, {}, logo);
+        QTest::mouseRelease(maker_->windowHandle(), Qt::LeftButton, {}, QPoint(300, 300));
+        QTest::qWait(200);
+        QVERIFY(!box.seen);
+    }
+
+    void closingOnlyHides()
+    {
+        QPointer<TMaker> window(maker_);
+        QVERIFY(maker_->close());
+        QApplication::processEvents();
+        QVERIFY(!window.isNull());
+        QVERIFY(!maker_->isVisible());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    TApplication app(argc, argv);
+    int status = 0;
+    {
+        RecordsWindowTest t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    {
+        MakerWindowTest t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    return status;
+}
+
+#include "RecordsWindowTest.moc"
