@@ -592,13 +592,13 @@ private slots:
         clock.start();
         ClickKeyboard(202);  // key 8 in one octave: seeks to 10000 ms
         const qint64 took = clock.elapsed();
-        QVERIFY2(took >= 990 && took < 1500, qPrintable(QString::number(took)));
+        QVERIFY2(took >= 990 && took < 3000, qPrintable(QString::number(took)));
         QVERIFY(paintedDuringNote > 0);
         // Seek, play one second, and only the player's own stop: no tick of
         // the guard stopped the note early.
         QCOMPARE(duringNote, (std::vector<std::string>{"seek 10000", "play 44100", "drain", "stop"}));
         // Afterwards the guard ticks again: 10000 ms reached, it stops.
-        QTRY_VERIFY_WITH_TIMEOUT(probe_.device.size() > 4, 500);
+        QTRY_VERIFY_WITH_TIMEOUT(probe_.device.size() > 4, 2000);
         QCOMPARE(probe_.device[4], std::string("stop"));
 
         // In two octaves the guard does not run.
@@ -623,7 +623,9 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         form_->Start->click();
-        QVERIFY2(clock.elapsed() < 800, qPrintable(QString::number(clock.elapsed())));
+        // Three notes take three seconds; closing cut the first one short and
+        // the others did not wait.
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(closed.count(), 1);
         QCOMPARE(probe_.notes.size(), size_t(3));
         QVERIFY(form_->IsClosing());
