@@ -239,7 +239,6 @@ void TMainForm::BuildControls()
     Keyboard->setObjectName(QStringLiteral("Keyboard"));
     Keyboard->setGeometry(4, 71, 205, 120);
     Keyboard->setMouseTracking(true);
-    Keyboard->setCursor(Qt::PointingHandCursor);
     Keyboard->OnMouseMove = [this](int32_t x, int32_t y) { KeyboardMouseMove(x, y); };
     Keyboard->OnMouseUp = [this](Qt::MouseButton b, int32_t x, int32_t y) {
         KeyboardMouseUp(b, x, y);
