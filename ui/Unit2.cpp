@@ -3,12 +3,25 @@
 #include "App.h"
 #include "Records.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTextLayout>
+#include <QtMath>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,32 +29,503 @@ TDatabase* Database = nullptr;
 
 namespace {
 
+// Space between the text view's frame and its text.
+constexpr int TextLeft = 3;
+constexpr int TextTop = 2;
+
 // Margins of the view to the window's edges, kept as the window is resized.
 constexpr int MemoLeft = 8;
 constexpr int MemoTop = 8;
 constexpr int MemoRight = 9;    // 522 - (8 + 505)
 constexpr int MemoBottom = 58;  // 373 - (8 + 307)
 
-// The text of the view: the entries one after another, each on its own
-// line. An entry's closing line feed is the line's end, so records follow
-// one another with no blank line between them and no empty line at the end.
-QString JoinEntries(const std::vector<std::string>& entries)
+// Double click: the run of characters of the same kind as the one clicked.
+int CharKind(QChar c)
 {
-    size_t size = 0;
-    for (const std::string& entry : entries) size += entry.size() + 1;
-    std::string text;
-    text.reserve(size);
-    for (const std::string& entry : entries) {
-        if (!text.empty()) text += '\n';
-        if (!entry.empty() && entry.back() == '\n')
-            text.append(entry, 0, entry.size() - 1);
-        else
-            text += entry;
+    if (c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_')) return 0;
+    if (c.isSpace()) return 1;
+    return 2;
+}
+
+// The text split at its line ends (CR LF, CR or LF), each line in UTF-8.
+std::vector<std::string> SplitLines(const QString& text)
+{
+    std::vector<std::string> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n')) continue;
+        lines.push_back(text.mid(start, i - start).toStdString());
+        if (i + 1 < text.size() && text[i] == QLatin1Char('\r') && text[i + 1] == QLatin1Char('\n')) ++i;
+        start = i + 1;
     }
-    return QString::fromStdString(text);
+    return lines;
+}
+
+// Where the caret ends after typing `text` from the start of a line.
+TMemo::Pos EndOf(const QString& text)
+{
+    TMemo::Pos end;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n')) {
+            if (text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+            ++end.line;
+            end.column = 0;
+        } else {
+            ++end.column;
+        }
+    }
+    return end;
 }
 
 }  // namespace
+
+TMemo::TMemo(const QString& text, QWidget* parent) : QAbstractScrollArea(parent)
+{
+    viewport()->setCursor(Qt::IBeamCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setPlainText(text);
+}
+
+TMemo::~TMemo() = default;
+
+QString TMemo::toPlainText() const
+{
+    return TextBetween(Pos{}, Pos{lineCount() - 1, line(lineCount() - 1).size()});
+}
+
+void TMemo::setPlainText(const QString& text)
+{
+    lines_ = SplitLines(text);
+    Reset();
+}
+
+void TMemo::setLines(std::vector<std::string>&& lines)
+{
+    lines_ = std::move(lines);
+    for (std::string& l : lines_) {
+        if (!l.empty() && l.back() == '\n') l.pop_back();
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+    }
+    if (lines_.empty()) lines_.emplace_back();
+    Reset();
+}
+
+void TMemo::Reset()
+{
+    anchor_ = caret_ = Pos{};
+    hasUndo_ = false;
+    undoText_.clear();
+    MeasureLongest();
+    UpdateScrollBars();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    ShowCaret(true);
+}
+
+QString TMemo::line(qsizetype i) const
+{
+    if (i < 0 || i >= lineCount()) return QString();
+    return QString::fromStdString(lines_[static_cast<size_t>(i)]);
+}
+
+TMemo::Pos TMemo::Clamped(Pos p) const
+{
+    p.line = std::clamp<qsizetype>(p.line, 0, lineCount() - 1);
+    p.column = std::clamp<qsizetype>(p.column, 0, line(p.line).size());
+    return p;
+}
+
+void TMemo::setSelection(Pos anchor, Pos position)
+{
+    anchor_ = Clamped(anchor);
+    caret_ = Clamped(position);
+    EnsureCaretVisible();
+    ShowCaret(true);
+}
+
+QString TMemo::TextBetween(Pos from, Pos to) const
+{
+    if (from.line == to.line) return line(from.line).mid(from.column, to.column - from.column);
+    std::string middle;
+    for (qsizetype i = from.line + 1; i < to.line; ++i) {
+        middle += lines_[static_cast<size_t>(i)];
+        middle += '\n';
+    }
+    return line(from.line).mid(from.column) + QLatin1Char('\n') + QString::fromStdString(middle) +
+           line(to.line).left(to.column);
+}
+
+QString TMemo::selectedText() const
+{
+    return TextBetween(std::min(anchor_, caret_), std::max(anchor_, caret_));
+}
+
+qsizetype TMemo::firstVisibleLine() const
+{
+    return verticalScrollBar()->value();
+}
+
+int TMemo::LineHeight() const
+{
+    return std::max(1, fontMetrics().lineSpacing());
+}
+
+int TMemo::PageLines() const
+{
+    return std::max(1, (viewport()->height() - TextTop) / LineHeight());
+}
+
+void TMemo::LayOut(QTextLayout& layout, const QString& text) const
+{
+    layout.setText(text);
+    layout.setFont(font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(1e6);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout.endLayout();
+}
+
+double TMemo::XOf(Pos p) const
+{
+    QTextLayout layout;
+    LayOut(layout, line(p.line));
+    return layout.lineAt(0).cursorToX(static_cast<int>(p.column));
+}
+
+TMemo::Pos TMemo::posAt(QPoint viewportPos) const
+{
+    const int h = LineHeight();
+    const int y = viewportPos.y() - TextTop;
+    const qsizetype row = y >= 0 ? y / h : -((-y + h - 1) / h);
+    Pos p;
+    p.line = std::clamp<qsizetype>(firstVisibleLine() + row, 0, lineCount() - 1);
+    QTextLayout layout;
+    LayOut(layout, line(p.line));
+    p.column = layout.lineAt(0).xToCursor(viewportPos.x() - TextLeft + horizontalScrollBar()->value());
+    return p;
+}
+
+// The line with the most bytes is where the widest usually is; lines
+// painted later widen the sideways scrolling when they turn out wider.
+void TMemo::MeasureLongest()
+{
+    size_t longest = 0;
+    for (size_t i = 1; i < lines_.size(); ++i)
+        if (lines_[i].size() > lines_[longest].size()) longest = i;
+    QTextLayout layout;
+    LayOut(layout, line(static_cast<qsizetype>(longest)));
+    widest_ = layout.lineAt(0).naturalTextWidth();
+}
+
+void TMemo::UpdateScrollBars()
+{
+    const int pages = PageLines();
+    QScrollBar* v = verticalScrollBar();
+    v->setRange(0, static_cast<int>(std::clamp<qsizetype>(lineCount() - pages, 0, INT_MAX)));
+    v->setPageStep(pages);
+    v->setSingleStep(1);
+    QScrollBar* h = horizontalScrollBar();
+    const int content = qCeil(widest_) + 2 * TextLeft + 1;
+    h->setRange(0, std::max(0, content - viewport()->width()));
+    h->setPageStep(std::max(1, viewport()->width()));
+    h->setSingleStep(std::max(1, fontMetrics().averageCharWidth() * 2));
+}
+
+void TMemo::EnsureCaretVisible()
+{
+    const qsizetype first = firstVisibleLine();
+    const int pages = PageLines();
+    if (caret_.line < first)
+        verticalScrollBar()->setValue(static_cast<int>(caret_.line));
+    else if (caret_.line >= first + pages)
+        verticalScrollBar()->setValue(static_cast<int>(caret_.line - pages + 1));
+
+    const double x = XOf(caret_);
+    if (x > widest_) {
+        widest_ = x;
+        UpdateScrollBars();
+    }
+    QScrollBar* h = horizontalScrollBar();
+    const int room = std::max(1, viewport()->width() - 2 * TextLeft - 1);
+    if (x < h->value())
+        h->setValue(qFloor(x));
+    else if (x > h->value() + room)
+        h->setValue(qCeil(x) - room);
+}
+
+// Replaces the text from `from` to `to` (in that order) and puts the caret
+// after the new text; the change that undoes it is kept.
+void TMemo::Replace(Pos from, Pos to, const QString& with)
+{
+    const QString removed = TextBetween(from, to);
+    const QString head = line(from.line).left(from.column);
+    std::vector<std::string> pieces = SplitLines(head + with + line(to.line).mid(to.column));
+    const auto at = lines_.begin() + from.line;
+    lines_.erase(at, lines_.begin() + to.line + 1);
+    lines_.insert(lines_.begin() + from.line, std::make_move_iterator(pieces.begin()),
+                  std::make_move_iterator(pieces.end()));
+
+    const Pos end = EndOf(head + with);
+    caret_ = anchor_ = Pos{from.line + end.line, end.column};
+    hasUndo_ = true;
+    undoFrom_ = from;
+    undoTo_ = caret_;
+    undoText_ = removed;
+    MeasureLongest();
+    UpdateScrollBars();
+    EnsureCaretVisible();
+    ShowCaret(true);
+}
+
+void TMemo::undo()
+{
+    if (hasUndo_) Replace(undoFrom_, undoTo_, QString(undoText_));
+}
+
+void TMemo::cut()
+{
+    if (!hasSelection()) return;
+    copy();
+    deleteSelection();
+}
+
+void TMemo::copy() const
+{
+    if (hasSelection()) QGuiApplication::clipboard()->setText(selectedText());
+}
+
+void TMemo::paste()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    if (!text.isEmpty()) Replace(std::min(anchor_, caret_), std::max(anchor_, caret_), text);
+}
+
+void TMemo::deleteSelection()
+{
+    if (hasSelection()) Replace(std::min(anchor_, caret_), std::max(anchor_, caret_), QString());
+}
+
+void TMemo::selectAll()
+{
+    anchor_ = Pos{};
+    caret_ = Pos{lineCount() - 1, line(lineCount() - 1).size()};
+    OfferSelection();
+    viewport()->update();
+}
+
+// On X11 a selection is also offered to middle-click pasting elsewhere.
+void TMemo::OfferSelection() const
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (hasSelection() && clipboard->supportsSelection())
+        clipboard->setText(selectedText(), QClipboard::Selection);
+}
+
+QMenu* TMemo::createStandardContextMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    const QPointer<TMemo> self(this);
+    const auto item = [&](const char* name, const QString& caption, bool enabled,
+                          const std::function<void(TMemo*)>& act) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        a->setEnabled(enabled);
+        connect(a, &QAction::triggered, this, [self, act] {
+            if (self) act(self.data());
+        });
+    };
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    const bool selected = hasSelection();
+    item("edit-undo", QStringLiteral("실행 취소(&U)"), hasUndo_, &TMemo::undo);
+    menu->addSeparator();
+    item("edit-cut", QStringLiteral("잘라내기(&T)"), selected, &TMemo::cut);
+    item("edit-copy", QStringLiteral("복사(&C)"), selected, &TMemo::copy);
+    item("edit-paste", QStringLiteral("붙여넣기(&P)"), clip && clip->hasText(), &TMemo::paste);
+    item("edit-delete", QStringLiteral("삭제(&D)"), selected, &TMemo::deleteSelection);
+    menu->addSeparator();
+    item("select-all", QStringLiteral("모두 선택(&A)"), lineCount() > 1 || !lines_.front().empty(),
+         &TMemo::selectAll);
+    return menu;
+}
+
+void TMemo::paintEvent(QPaintEvent*)
+{
+    QPainter p(viewport());
+    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    const int h = LineHeight();
+    const qsizetype first = firstVisibleLine();
+    const qsizetype last = std::min(lineCount(), first + (viewport()->height() - TextTop) / h + 2);
+    const double left = TextLeft - horizontalScrollBar()->value();
+    const Pos selFrom = std::min(anchor_, caret_);
+    const Pos selTo = std::max(anchor_, caret_);
+    const bool caret = caretShown_ && hasFocus();
+
+    QTextCharFormat selected;
+    selected.setBackground(palette().brush(group, QPalette::Highlight));
+    selected.setForeground(palette().brush(group, QPalette::HighlightedText));
+    const double breakWidth = fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    p.setPen(palette().color(group, QPalette::Text));
+
+    bool wider = false;
+    for (qsizetype i = first; i < last; ++i) {
+        const QPointF at(left, TextTop + static_cast<double>((i - first) * h));
+        const QString text = line(i);
+        QTextLayout layout;
+        LayOut(layout, text);
+        QList<QTextLayout::FormatRange> ranges;
+        if (selFrom.line <= i && i <= selTo.line) {
+            const qsizetype from = selFrom.line == i ? selFrom.column : 0;
+            const qsizetype to = selTo.line == i ? selTo.column : text.size();
+            if (to > from) ranges.append({static_cast<int>(from), static_cast<int>(to - from), selected});
+        }
+        layout.draw(&p, at, ranges);
+        const double width = layout.lineAt(0).naturalTextWidth();
+        // A selected line end shows as a narrow block after the text.
+        if (selFrom.line <= i && i < selTo.line)
+            p.fillRect(QRectF(at.x() + width, at.y(), breakWidth, h), selected.background());
+        if (width > widest_) {
+            widest_ = width;
+            wider = true;
+        }
+        if (caret && i == caret_.line) layout.drawCursor(&p, at, static_cast<int>(caret_.column), 1);
+    }
+    if (wider) QMetaObject::invokeMethod(this, &TMemo::UpdateScrollBars, Qt::QueuedConnection);
+}
+
+void TMemo::resizeEvent(QResizeEvent* e)
+{
+    QAbstractScrollArea::resizeEvent(e);
+    UpdateScrollBars();
+}
+
+void TMemo::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
+    const Pos at = posAt(e->position().toPoint());
+    if (!(e->modifiers() & Qt::ShiftModifier)) anchor_ = at;
+    caret_ = at;
+    dragging_ = true;
+    dragPos_ = e->position().toPoint();
+    EnsureCaretVisible();
+    ShowCaret(true);
+}
+
+void TMemo::mouseMoveEvent(QMouseEvent* e)
+{
+    if (!dragging_ || !(e->buttons() & Qt::LeftButton)) return;
+    dragPos_ = e->position().toPoint();
+    DragTo(dragPos_);
+    if (viewport()->rect().contains(dragPos_))
+        dragTimer_.stop();
+    else if (!dragTimer_.isActive())
+        dragTimer_.start(50, this);
+}
+
+void TMemo::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton || !dragging_) return;
+    dragging_ = false;
+    dragTimer_.stop();
+    OfferSelection();
+}
+
+void TMemo::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton) return;
+    dragging_ = false;
+    dragTimer_.stop();
+    const Pos at = posAt(e->position().toPoint());
+    const QString text = line(at.line);
+    if (text.isEmpty()) return;
+    const qsizetype col = std::min<qsizetype>(at.column, text.size() - 1);
+    const int kind = CharKind(text[col]);
+    qsizetype from = col, to = col;
+    while (from > 0 && CharKind(text[from - 1]) == kind) --from;
+    while (to < text.size() && CharKind(text[to]) == kind) ++to;
+    anchor_ = Pos{at.line, from};
+    caret_ = Pos{at.line, to};
+    EnsureCaretVisible();
+    ShowCaret(true);
+    OfferSelection();
+}
+
+void TMemo::DragTo(QPoint viewportPos)
+{
+    caret_ = posAt(viewportPos);
+    EnsureCaretVisible();
+    ShowCaret(true);
+}
+
+void TMemo::contextMenuEvent(QContextMenuEvent* e)
+{
+    QMenu* menu = createStandardContextMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
+}
+
+void TMemo::focusInEvent(QFocusEvent* e)
+{
+    QAbstractScrollArea::focusInEvent(e);
+    ShowCaret(true);
+}
+
+void TMemo::focusOutEvent(QFocusEvent* e)
+{
+    QAbstractScrollArea::focusOutEvent(e);
+    blinkTimer_.stop();
+    caretShown_ = false;
+    viewport()->update();
+}
+
+// Shows the caret and starts its blinking over, as after every move.
+void TMemo::ShowCaret(bool on)
+{
+    caretShown_ = on;
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (on && hasFocus() && flash > 0)
+        blinkTimer_.start(flash / 2, this);
+    else
+        blinkTimer_.stop();
+    viewport()->update();
+}
+
+void TMemo::timerEvent(QTimerEvent* e)
+{
+    if (e->timerId() == blinkTimer_.timerId()) {
+        caretShown_ = !caretShown_;
+        viewport()->update();
+    } else if (e->timerId() == dragTimer_.timerId()) {
+        if (dragging_) DragTo(dragPos_);
+    } else {
+        QAbstractScrollArea::timerEvent(e);
+    }
+}
+
+void TMemo::changeEvent(QEvent* e)
+{
+    QAbstractScrollArea::changeEvent(e);
+    if (e->type() == QEvent::FontChange) {
+        MeasureLongest();
+        UpdateScrollBars();
+    }
+}
+
+void TMemo::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+// ---- TDatabase -----------------------------------------------------------
 
 TDatabase::TDatabase(QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -54,10 +538,9 @@ TDatabase::TDatabase(QWidget* parent) : QWidget(parent, Qt::Window)
 
     // Not read-only: the mouse still selects, and the context menu still
     // cuts and pastes on screen. Only the keyboard is kept out.
-    Memo1 = new QPlainTextEdit(QStringLiteral("Memo1"), this);
+    Memo1 = new TMemo(QStringLiteral("Memo1"), this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(MemoLeft, MemoTop, 505, 307);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Composed Hangul arrives through the input method, not as key presses.
@@ -87,8 +570,7 @@ TDatabase::~TDatabase()
 void TDatabase::ShowRecords()
 {
     // Read first: an unreadable file leaves the window as it was.
-    const QString text = JoinEntries(BuildRecordsView());
-    Memo1->setPlainText(text);
+    Memo1->setLines(BuildRecordsView());
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();

@@ -18,13 +18,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
 #include <QTimer>
 #include <QWindow>
 
@@ -86,6 +84,12 @@ void CatchBox(Box* box)
                box->buttons = static_cast<int>(mb->buttons().size());
                QTest::keyClick(mb, Qt::Key_Return);
            });
+}
+
+// A place in the text view as column and line, for comparing.
+QPoint Spot(TMemo::Pos p)
+{
+    return QPoint(static_cast<int>(p.column), static_cast<int>(p.line));
 }
 
 QByteArray FileBytes(const char* name)
@@ -179,7 +183,7 @@ private slots:
         QVERIFY(db_->isVisible());
         QCOMPARE(Text(), QString("1옥라 1옥솔 1옥미 = 1옥라 1옥솔 1옥미 : 성공\n"
                                  "1옥라 1옥솔 1옥미 = 1옥라 1옥솔 1옥도 : 실패"));
-        QCOMPARE(db_->Memo1->document()->blockCount(), 2);
+        QCOMPARE(db_->Memo1->lineCount(), 2);
     }
 
     void missingEmptyAndDamagedFiles_data()
@@ -210,7 +214,7 @@ private slots:
         db_->ShowRecords();
         QVERIFY(db_->isVisible());
         QCOMPARE(Text(), view);
-        QCOMPARE(db_->Memo1->document()->blockCount(), std::max<int>(1, view.count('\n') + 1));
+        QCOMPARE(db_->Memo1->lineCount(), view.count('\n') + 1);
         QCOMPARE(QFile::exists(QString::fromLatin1(RecordsFileName)), kept);
     }
 
@@ -262,18 +266,15 @@ private slots:
         WriteFile(RecordsFileName, "5 4 2 = 5 4 2 : 1\r\n10 = 9 : 0\r\n2 = 2 : 1\r\n");
         ShowFocused();
         const QString before = Text();
-        QTextCursor c = db_->Memo1->textCursor();
-        c.setPosition(2);
-        c.setPosition(12, QTextCursor::KeepAnchor);
-        db_->Memo1->setTextCursor(c);
+        db_->Memo1->setSelection({0, 2}, {0, 12});
         QGuiApplication::clipboard()->setText(QStringLiteral("클립보드"));
 
         for (const QKeyCombination key : keys) QTest::keyClick(Win(), key.key(), key.keyboardModifiers());
         QApplication::processEvents();
 
         QCOMPARE(Text(), before);
-        QCOMPARE(db_->Memo1->textCursor().anchor(), 2);
-        QCOMPARE(db_->Memo1->textCursor().position(), 12);
+        QCOMPARE(Spot(db_->Memo1->anchor()), QPoint(2, 0));
+        QCOMPARE(Spot(db_->Memo1->position()), QPoint(12, 0));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("클립보드"));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(db_->Memo1));
     }
@@ -321,8 +322,8 @@ private slots:
 
         const QPoint onFirstWord = db_->Memo1->viewport()->mapTo(db_, QPoint(10, 8));
         QTest::mouseDClick(Win(), Qt::LeftButton, {}, onFirstWord);
-        QTRY_VERIFY(db_->Memo1->textCursor().hasSelection());
-        QCOMPARE(db_->Memo1->textCursor().selectedText(), QString("1옥미"));
+        QTRY_VERIFY(db_->Memo1->hasSelection());
+        QCOMPARE(db_->Memo1->selectedText(), QString("1옥미"));
 
         QGuiApplication::clipboard()->setText(QStringLiteral("붙임"));
         QString offered;
@@ -416,12 +417,178 @@ private slots:
         WriteFile(RecordsFileName, line + line + line);
         db_->ShowRecords();
         QVERIFY(QTest::qWaitForWindowExposed(db_));
-        QCOMPARE(db_->Memo1->document()->blockCount(), 3);
-        for (QTextBlock b = db_->Memo1->document()->begin(); b.isValid(); b = b.next())
-            QCOMPARE(b.layout()->lineCount(), 1);
+        QCOMPARE(db_->Memo1->lineCount(), 3);
         QTRY_VERIFY(db_->Memo1->horizontalScrollBar()->maximum() > 0);
         QVERIFY(db_->Memo1->horizontalScrollBar()->isVisible());
         QVERIFY(db_->Memo1->verticalScrollBar()->isVisible());
+    }
+};
+
+// The text view on its own: the context menu's edits, mouse selection and
+// scrolling, and painting, on texts of a few and of many lines.
+class MemoTest : public QObject {
+    Q_OBJECT
+
+    TMemo* memo_ = nullptr;
+
+    QWindow* Win() { return memo_->window()->windowHandle(); }
+
+    // A point of the view's viewport, in the window's coordinates.
+    QPoint On(QPoint viewportPos) { return memo_->viewport()->mapTo(memo_->window(), viewportPos); }
+
+    QAction* Action(QMenu* menu, const char* name)
+    {
+        return menu->findChild<QAction*>(QLatin1String(name));
+    }
+
+private slots:
+    void init()
+    {
+        memo_ = new TMemo;
+        memo_->setFont(FormFont());
+        memo_->resize(300, 200);
+        memo_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(memo_));
+    }
+
+    void cleanup()
+    {
+        delete memo_;
+        memo_ = nullptr;
+    }
+
+    void menuEdits_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("text");       // after the action
+        QTest::addColumn<QString>("clipboard");  // after the action
+        QTest::addColumn<QPoint>("caret");       // column, line
+        // "ab|cd|ef" with "b|c" selected, the clipboard holding "X", CR LF, "Y"
+        QTest::newRow("cut") << "edit-cut" << "ad\nef" << "b\nc" << QPoint(1, 0);
+        QTest::newRow("copy") << "edit-copy" << "ab\ncd\nef" << "b\nc" << QPoint(1, 1);
+        QTest::newRow("paste") << "edit-paste" << "aX\nYd\nef" << "X\r\nY" << QPoint(1, 1);
+        QTest::newRow("delete") << "edit-delete" << "ad\nef" << "X\r\nY" << QPoint(1, 0);
+        QTest::newRow("select all") << "select-all" << "ab\ncd\nef" << "X\r\nY" << QPoint(2, 2);
+    }
+
+    void menuEdits()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, text);
+        QFETCH(QString, clipboard);
+        QFETCH(QPoint, caret);
+        const QString before("ab\ncd\nef");
+        memo_->setPlainText("ab\r\ncd\ref");
+        QCOMPARE(memo_->toPlainText(), before);
+        QCOMPARE(memo_->lineCount(), 3);
+        QGuiApplication::clipboard()->setText("X\r\nY");
+
+        // nothing selected: only paste and select all apply
+        std::unique_ptr<QMenu> menu(memo_->createStandardContextMenu());
+        for (const char* name : {"edit-undo", "edit-cut", "edit-copy", "edit-delete"})
+            QVERIFY2(!Action(menu.get(), name)->isEnabled(), name);
+        QVERIFY(Action(menu.get(), "edit-paste")->isEnabled());
+        QVERIFY(Action(menu.get(), "select-all")->isEnabled());
+
+        memo_->setSelection({0, 1}, {1, 1});
+        QCOMPARE(memo_->selectedText(), QString("b\nc"));
+        menu.reset(memo_->createStandardContextMenu());
+        Action(menu.get(), action.toLatin1().constData())->trigger();
+        QCOMPARE(memo_->toPlainText(), text);
+        QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+        QCOMPARE(Spot(memo_->position()), caret);
+        if (action == "select-all") QCOMPARE(memo_->selectedText(), before);
+
+        // A change is undone from the menu, and undoing again redoes it.
+        menu.reset(memo_->createStandardContextMenu());
+        QCOMPARE(Action(menu.get(), "edit-undo")->isEnabled(), text != before);
+        if (text == before) return;
+        Action(menu.get(), "edit-undo")->trigger();
+        QCOMPARE(memo_->toPlainText(), before);
+        memo_->undo();
+        QCOMPARE(memo_->toPlainText(), text);
+    }
+
+    // Dragging selects across lines; Shift and a click moves the caret end
+    // of the selection; dragging below the view scrolls it.
+    void mouseSelects()
+    {
+        QStringList lines;
+        for (int i = 0; i < 200; ++i) lines << QString("%1옥미 = 줄 %2").arg(i % 3 + 1).arg(i);
+        memo_->setPlainText(lines.join('\n'));
+        const int h = memo_->fontMetrics().lineSpacing();
+        const int row = 2 + h / 2;  // middle of the first line
+
+        QTest::mousePress(Win(), Qt::LeftButton, {}, On(QPoint(2, row)));
+        QTest::mouseMove(Win(), On(QPoint(250, row + 2 * h)));
+        QTest::mouseRelease(Win(), Qt::LeftButton, {}, On(QPoint(250, row + 2 * h)));
+        QCOMPARE(Spot(memo_->anchor()), QPoint(0, 0));
+        QCOMPARE(memo_->selectedText(), lines.mid(0, 3).join('\n'));
+
+        QTest::mouseClick(Win(), Qt::LeftButton, Qt::ShiftModifier, On(QPoint(2, row + h)));
+        QCOMPARE(memo_->selectedText(), lines[0] + '\n');
+
+        QCOMPARE(memo_->firstVisibleLine(), 0);
+        QTest::mousePress(Win(), Qt::LeftButton, {}, On(QPoint(2, row)));
+        QTest::mouseMove(Win(), On(QPoint(20, memo_->viewport()->height() + 30)));
+        QTRY_VERIFY(memo_->firstVisibleLine() > 5);
+        QTest::mouseRelease(Win(), Qt::LeftButton, {}, On(QPoint(20, memo_->viewport()->height() + 30)));
+        const qsizetype top = memo_->firstVisibleLine();
+        QTest::qWait(150);
+        QCOMPARE(memo_->firstVisibleLine(), top);
+        QVERIFY(memo_->position().line > top);
+        QCOMPARE(memo_->anchor().line, 0);
+    }
+
+    // Many lines: the scroll range is one step a line, the caret brought to
+    // the last line scrolls it into sight, and a point of the view finds the
+    // line shown there.
+    void manyLines()
+    {
+        std::vector<std::string> entries;
+        for (int i = 0; i < 100000; ++i) entries.push_back("2옥도 = " + std::to_string(i) + " : 성공\n");
+        memo_->setLines(std::move(entries));
+        QCOMPARE(memo_->lineCount(), 100000);
+        QCOMPARE(memo_->line(99999), QString("2옥도 = 99999 : 성공"));
+        const int pages = memo_->verticalScrollBar()->pageStep();
+        QVERIFY(pages > 3);
+        QCOMPARE(memo_->verticalScrollBar()->maximum(), 100000 - pages);
+
+        memo_->setSelection({99999, 0}, {99999, 3});
+        QCOMPARE(memo_->firstVisibleLine(), 100000 - pages);
+        const int h = memo_->fontMetrics().lineSpacing();
+        QCOMPARE(memo_->posAt(QPoint(1, 2 + h / 2)).line, 100000 - pages);
+        QCOMPARE(memo_->posAt(QPoint(1, 2 + h * (pages - 1) + h / 2)).line, 99999);
+        QCOMPARE(memo_->selectedText(), QString("2옥도"));
+
+        memo_->setLines({});
+        QCOMPARE(memo_->lineCount(), 1);
+        QCOMPARE(memo_->toPlainText(), QString());
+        QCOMPARE(memo_->verticalScrollBar()->maximum(), 0);
+    }
+
+    // The selection is painted in the highlight colour, and only it.
+    void paintsTheSelection()
+    {
+        memo_->setPlainText("1옥라 1옥솔 1옥미\n2옥도");
+        const QColor highlight = memo_->palette().color(QPalette::Inactive, QPalette::Highlight);
+        const QColor active = memo_->palette().color(QPalette::Active, QPalette::Highlight);
+        const auto highlighted = [&] {
+            const QImage image = memo_->viewport()->grab().toImage();
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c == highlight || c == active) ++n;
+                }
+            return n;
+        };
+        QCOMPARE(highlighted(), 0);
+        memo_->setSelection({0, 0}, {0, 3});
+        const int word = highlighted();
+        QVERIFY(word > 0);
+        memo_->selectAll();
+        QVERIFY(highlighted() > 3 * word);
     }
 };
 
@@ -525,6 +692,10 @@ int main(int argc, char** argv)
     int status = 0;
     {
         RecordsWindowTest t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    {
+        MemoTest t;
         status |= QTest::qExec(&t, argc, argv);
     }
     {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The whole program under Xvfb, played with xdotool as a person plays it:
 #  1. a quiz of 3 notes answered right, with the clicks made while the notes
-#     still sound (they must wait and count afterwards, in order);
+#     still sound (they must wait and count afterwards, in order); then
+#     Database -> 기록보기 shows the attempt, and Help -> Tonvell? and a click
+#     on the logo show the maker's note;
 #  2. the window's close box pressed while the notes sound, after three
 #     clicks: like every input it waits behind the clicks made before it, so
 #     they are answered and recorded first, then the program ends cleanly;
@@ -127,10 +129,58 @@ done
 printf '5 4 2 = 5 4 2 : 1\r\n' | cmp -s - "$work/Database.txt" ||
   fail "Database.txt holds '$(od -c "$work/Database.txt" 2>/dev/null | head -3)'"
 cmp -s "$recording" "$work/scale.mp3" || fail "scale.mp3 differs from the recording"
+
+# Database -> 기록보기 from the keyboard; the view's text read back through
+# its context menu: select all (A), copy (C).
+timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null
+timeout 5 xdotool key alt
+sleep 0.3
+timeout 5 xdotool key Right Right Down Return
+rec=$(timeout 20 xdotool search --sync --onlyvisible --name '^Database$' | head -1)
+[ -n "$rec" ] || fail "the records window did not show"
+eval "$(timeout 5 xdotool getwindowgeometry --shell "$rec" | sed 's/^/rec_/')"
+# (Each click at a new place: mousemove --sync waits for a move.)
+x=$((rec_X + 200))
+for key in a c; do
+  x=$((x + 20))
+  timeout 5 xdotool mousemove --sync "$x" $((rec_Y + 150)) click 3
+  sleep 0.3
+  timeout 5 xdotool key "$key"
+  sleep 0.2
+done
+text=$("$xhelper" clipboard)
+[ "$text" = "1옥라 1옥솔 1옥미 = 1옥라 1옥솔 1옥미 : 성공" ] ||
+  fail "the records window reads '$text'"
+
+# Help -> Tonvell?, then a click on the logo: the maker's note.
+timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null
+timeout 5 xdotool key alt
+sleep 0.3
+timeout 5 xdotool key Right Right Right Down Return
+about=$(timeout 20 xdotool search --sync --onlyvisible --name '^Maker$' | head -1)
+[ -n "$about" ] || fail "the About window did not show"
+eval "$(timeout 5 xdotool getwindowgeometry --shell "$about" | sed 's/^/about_/')"
+click_at $((about_X + 8 + 76)) $((about_Y + 16 + 41))
+box=""
+for _ in $(seq 1 100); do
+  box=$(timeout 5 xdotool search --onlyvisible --name '^Tonvell$' | grep -v "^$win\$" | head -1)
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || fail "no note box"
+timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null
+timeout 5 xdotool key ctrl+c
+text=$("$xhelper" clipboard)
+case "$text" in
+  *"HP : 010-0000-0000"*"이름 : 홍길동"*) ;;
+  *) fail "the note box reads '$text'" ;;
+esac
+timeout 5 xdotool key Return
+
 "$xhelper" close "$win" || fail "could not ask the window to close"
 finish
 [ "$rc" = 0 ] || fail "exit code $rc after closing"
-echo "ok 1 - quiz answered right, recorded, exit code 0"
+echo "ok 1 - quiz answered right, recorded, shown by 기록보기, About note; exit code 0"
 
 # --- 2. closed while the notes sound ------------------------------------------
 work=$(newdir)

@@ -1,0 +1,152 @@
+// Time to open the records window on a large history, from the choice of
+// 기록보기 to the first picture of the view: reading and formatting the file,
+// filling the view, showing and painting it. The 100,000-line file is the
+// baseline (growth should be about linear, so ten times as long). Qt's own
+// plain text view, given the same text ready-made and shown the same way, is
+// the comparison: what a stock view costs for the text alone.
+#include "App.h"
+#include "Records.h"
+#include "Unit2.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A history of typical attempts: 1 to 8 notes of either range, judged.
+void MakeRecordsFile(int64_t lines)
+{
+    std::mt19937 rng(12345);
+    std::string data;
+    for (int64_t i = 0; i < lines; ++i) {
+        const int n = 1 + static_cast<int>(rng() % 8);
+        std::string q, a;
+        for (int j = 0; j < n; ++j) {
+            q += std::to_string(rng() % 16) + ' ';
+            a += std::to_string(rng() % 15) + ' ';
+        }
+        data += q + "= " + a + ": " + std::to_string(rng() % 2) + "\r\n";
+    }
+    std::ofstream(RecordsFileName, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+// The view's text, as the records window builds it: each entry ends in its
+// own line feed.
+QString JoinText(const std::vector<std::string>& entries)
+{
+    size_t size = 0;
+    for (const std::string& entry : entries) size += entry.size();
+    std::string text;
+    text.reserve(size);
+    for (const std::string& entry : entries) text += entry;
+    if (!text.empty()) text.pop_back();
+    return QString::fromStdString(text);
+}
+
+// Lets the window system show and paint what was asked.
+void Settle(QWidget* w)
+{
+    QApplication::processEvents();
+    w->repaint();
+    QApplication::processEvents();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Milliseconds of `run`, median of `runs` runs; `prepare` runs untimed
+// before each one.
+double Time(int runs, const std::function<void()>& prepare, const std::function<void()>& run)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        QElapsedTimer t;
+        t.start();
+        run();
+        ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    }
+    return Median(ms);
+}
+
+struct Row {
+    double build = 0;    // BuildRecordsView alone
+    double open = 0;     // ShowRecords on a new window, shown and painted
+    double reopen = 0;   // ShowRecords again on the same window
+    double bare = 0;     // a bare text view: setPlainText of the same text, shown and painted
+    int lines = 0;
+};
+
+Row Measure(int64_t lines, int runs)
+{
+    MakeRecordsFile(lines);
+    Row r;
+    r.build = Time(runs, [] {}, [] { (void)BuildRecordsView(); });
+
+    TDatabase* db = nullptr;
+    r.open = Time(
+        runs, [&] { delete db; db = new TDatabase; },
+        [&] { db->ShowRecords(); Settle(db); });
+    r.lines = static_cast<int>(db->Memo1->lineCount());
+    r.reopen = Time(runs, [] {}, [&] { db->ShowRecords(); Settle(db); });
+    delete db;
+
+    const QString text = JoinText(BuildRecordsView());
+    QPlainTextEdit* view = nullptr;
+    r.bare = Time(
+        runs,
+        [&] {
+            delete view;
+            view = new QPlainTextEdit;
+            view->setLineWrapMode(QPlainTextEdit::NoWrap);
+            view->resize(505, 307);
+        },
+        [&] { view->setPlainText(text); view->show(); Settle(view); });
+    delete view;
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    TApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+
+    QTemporaryDir dir;
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+
+    const Row base = Measure(100000, runs);
+    const Row big = Measure(1000000, runs);
+    QDir::setCurrent(old);
+
+    std::printf("records window, median of %d runs, platform %s\n", runs,
+                qPrintable(QGuiApplication::platformName()));
+    std::printf("%-34s %12s %12s %8s\n", "", "100k lines", "1M lines", "1M/100k");
+    const auto line = [](const char* what, double a, double b) {
+        std::printf("%-34s %9.1f ms %9.1f ms %7.2fx\n", what, a, b, b / a);
+    };
+    line("BuildRecordsView", base.build, big.build);
+    line("ShowRecords, new window", base.open, big.open);
+    line("ShowRecords, same window again", base.reopen, big.reopen);
+    line("bare QPlainTextEdit, same text", base.bare, big.bare);
+    std::printf("view lines: %d and %d\n", base.lines, big.lines);
+    std::printf("ShowRecords / bare QPlainTextEdit: %.2fx (100k), %.2fx (1M)\n",
+                base.open / base.bare, big.open / big.bare);
+    return 0;
+}
