@@ -3,6 +3,8 @@
 #include "App.h"
 #include "Records.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -38,6 +40,21 @@ constexpr int MemoLeft = 8;
 constexpr int MemoTop = 8;
 constexpr int MemoRight = 9;    // 522 - (8 + 505)
 constexpr int MemoBottom = 58;  // 373 - (8 + 307)
+
+// Length in UTF-16 units of a UTF-8 text: one for each character, two for
+// those beyond the basic plane (lead bytes from F0).
+qsizetype Utf16Length(const std::string& utf8)
+{
+    qsizetype n = 0;
+    for (const char ch : utf8) {
+        const auto b = static_cast<unsigned char>(ch);
+        if ((b & 0xC0) != 0x80) n += b >= 0xF0 ? 2 : 1;
+    }
+    return n;
+}
+
+// The view's face to assistive technology (below).
+QAccessibleInterface* MemoAccessible(const QString& className, QObject* object);
 
 // Double click: the run of characters of the same kind as the one clicked.
 int CharKind(QChar c)
@@ -81,6 +98,11 @@ TMemo::Pos EndOf(const QString& text)
 
 TMemo::TMemo(const QString& text, QWidget* parent) : QAbstractScrollArea(parent)
 {
+    static const bool described = [] {
+        QAccessible::installFactory(MemoAccessible);
+        return true;
+    }();
+    (void)described;
     viewport()->setCursor(Qt::IBeamCursor);
     setFocusPolicy(Qt::StrongFocus);
     setPlainText(text);
@@ -90,7 +112,7 @@ TMemo::~TMemo() = default;
 
 QString TMemo::toPlainText() const
 {
-    return TextBetween(Pos{}, Pos{lineCount() - 1, line(lineCount() - 1).size()});
+    return textBetween(Pos{}, Pos{lineCount() - 1, line(lineCount() - 1).size()});
 }
 
 void TMemo::setPlainText(const QString& text)
@@ -115,6 +137,7 @@ void TMemo::Reset()
     anchor_ = caret_ = Pos{};
     hasUndo_ = false;
     undoText_.clear();
+    offsets_.clear();
     MeasureLongest();
     UpdateScrollBars();
     verticalScrollBar()->setValue(0);
@@ -139,11 +162,10 @@ void TMemo::setSelection(Pos anchor, Pos position)
 {
     anchor_ = Clamped(anchor);
     caret_ = Clamped(position);
-    EnsureCaretVisible();
-    ShowCaret(true);
+    Moved();
 }
 
-QString TMemo::TextBetween(Pos from, Pos to) const
+QString TMemo::textBetween(Pos from, Pos to) const
 {
     if (from.line == to.line) return line(from.line).mid(from.column, to.column - from.column);
     std::string middle;
@@ -157,7 +179,7 @@ QString TMemo::TextBetween(Pos from, Pos to) const
 
 QString TMemo::selectedText() const
 {
-    return TextBetween(std::min(anchor_, caret_), std::max(anchor_, caret_));
+    return textBetween(std::min(anchor_, caret_), std::max(anchor_, caret_));
 }
 
 qsizetype TMemo::firstVisibleLine() const
@@ -238,16 +260,25 @@ void TMemo::UpdateScrollBars()
     h->setSingleStep(std::max(1, fontMetrics().averageCharWidth() * 2));
 }
 
-void TMemo::EnsureCaretVisible()
+// After the caret moved: brought into sight, shown, and told about.
+void TMemo::Moved()
 {
+    ensureVisible(caret_);
+    ShowCaret(true);
+    Announce();
+}
+
+void TMemo::ensureVisible(Pos p)
+{
+    p = Clamped(p);
     const qsizetype first = firstVisibleLine();
     const int pages = PageLines();
-    if (caret_.line < first)
-        verticalScrollBar()->setValue(static_cast<int>(caret_.line));
-    else if (caret_.line >= first + pages)
-        verticalScrollBar()->setValue(static_cast<int>(caret_.line - pages + 1));
+    if (p.line < first)
+        verticalScrollBar()->setValue(static_cast<int>(p.line));
+    else if (p.line >= first + pages)
+        verticalScrollBar()->setValue(static_cast<int>(p.line - pages + 1));
 
-    const double x = XOf(caret_);
+    const double x = XOf(p);
     if (x > widest_) {
         widest_ = x;
         UpdateScrollBars();
@@ -264,7 +295,9 @@ void TMemo::EnsureCaretVisible()
 // after the new text; the change that undoes it is kept.
 void TMemo::Replace(Pos from, Pos to, const QString& with)
 {
-    const QString removed = TextBetween(from, to);
+    const QString removed = textBetween(from, to);
+    const qsizetype offset = QAccessible::isActive() ? offsetOf(from) : 0;
+    offsets_.clear();
     const QString head = line(from.line).left(from.column);
     std::vector<std::string> pieces = SplitLines(head + with + line(to.line).mid(to.column));
     const auto at = lines_.begin() + from.line;
@@ -280,8 +313,11 @@ void TMemo::Replace(Pos from, Pos to, const QString& with)
     undoText_ = removed;
     MeasureLongest();
     UpdateScrollBars();
-    EnsureCaretVisible();
-    ShowCaret(true);
+    if (QAccessible::isActive()) {
+        QAccessibleTextUpdateEvent changed(this, static_cast<int>(offset), removed, textBetween(from, caret_));
+        QAccessible::updateAccessibility(&changed);
+    }
+    Moved();
 }
 
 void TMemo::undo()
@@ -317,7 +353,64 @@ void TMemo::selectAll()
     anchor_ = Pos{};
     caret_ = Pos{lineCount() - 1, line(lineCount() - 1).size()};
     OfferSelection();
+    Announce();
     viewport()->update();
+}
+
+// Tells assistive technology where the caret and the selection are.
+void TMemo::Announce()
+{
+    if (!QAccessible::isActive()) return;
+    if (hasSelection()) {
+        QAccessibleTextSelectionEvent selection(this, static_cast<int>(offsetOf(std::min(anchor_, caret_))),
+                                                static_cast<int>(offsetOf(std::max(anchor_, caret_))));
+        selection.setCursorPosition(static_cast<int>(offsetOf(caret_)));
+        QAccessible::updateAccessibility(&selection);
+    } else {
+        QAccessibleTextCursorEvent cursor(this, static_cast<int>(offsetOf(caret_)));
+        QAccessible::updateAccessibility(&cursor);
+    }
+}
+
+qsizetype TMemo::offsetOf(Pos p) const
+{
+    p = Clamped(p);
+    if (offsets_.empty()) {
+        offsets_.reserve(lines_.size());
+        qsizetype at = 0;
+        for (const std::string& l : lines_) {
+            offsets_.push_back(at);
+            at += Utf16Length(l) + 1;
+        }
+    }
+    return offsets_[static_cast<size_t>(p.line)] + p.column;
+}
+
+TMemo::Pos TMemo::posOf(qsizetype offset) const
+{
+    offsetOf(Pos{});  // makes the table
+    const auto it = std::upper_bound(offsets_.begin(), offsets_.end(), std::max<qsizetype>(0, offset));
+    const qsizetype i = static_cast<qsizetype>(it - offsets_.begin()) - 1;
+    return Clamped(Pos{i, offset - offsets_[static_cast<size_t>(i)]});
+}
+
+qsizetype TMemo::characterCount() const
+{
+    return offsetOf(Pos{lineCount() - 1, 0}) + Utf16Length(lines_.back());
+}
+
+QRect TMemo::characterRect(Pos p) const
+{
+    p = Clamped(p);
+    QTextLayout layout;
+    const QString text = line(p.line);
+    LayOut(layout, text);
+    const double x = layout.lineAt(0).cursorToX(static_cast<int>(p.column));
+    const double next = p.column < text.size() ? layout.lineAt(0).cursorToX(static_cast<int>(p.column + 1))
+                                               : x + fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    const int left = TextLeft - horizontalScrollBar()->value();
+    const int top = TextTop + static_cast<int>((p.line - firstVisibleLine()) * LineHeight());
+    return QRect(left + qFloor(std::min(x, next)), top, std::max(1, qCeil(std::abs(next - x))), LineHeight());
 }
 
 // On X11 a selection is also offered to middle-click pasting elsewhere.
@@ -416,8 +509,7 @@ void TMemo::mousePressEvent(QMouseEvent* e)
     caret_ = at;
     dragging_ = true;
     dragPos_ = e->position().toPoint();
-    EnsureCaretVisible();
-    ShowCaret(true);
+    Moved();
 }
 
 void TMemo::mouseMoveEvent(QMouseEvent* e)
@@ -454,16 +546,14 @@ void TMemo::mouseDoubleClickEvent(QMouseEvent* e)
     while (to < text.size() && CharKind(text[to]) == kind) ++to;
     anchor_ = Pos{at.line, from};
     caret_ = Pos{at.line, to};
-    EnsureCaretVisible();
-    ShowCaret(true);
+    Moved();
     OfferSelection();
 }
 
 void TMemo::DragTo(QPoint viewportPos)
 {
     caret_ = posAt(viewportPos);
-    EnsureCaretVisible();
-    ShowCaret(true);
+    Moved();
 }
 
 void TMemo::contextMenuEvent(QContextMenuEvent* e)
@@ -524,6 +614,98 @@ void TMemo::scrollContentsBy(int, int)
 {
     viewport()->update();
 }
+
+// ---- TMemo for assistive technology ------------------------------------------
+
+namespace {
+
+// The view as assistive technology sees it: an editable multi-line text
+// with a caret and one selection.
+class TMemoAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit TMemoAccessible(TMemo* memo) : QAccessibleWidget(memo, QAccessible::EditableText) {}
+
+    TMemo* Memo() const { return static_cast<TMemo*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.editable = true;
+        s.multiLine = true;
+        s.selectableText = true;
+        return s;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value) return Memo()->toPlainText();
+        return QAccessibleWidget::text(t);
+    }
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex != 0 || !Memo()->hasSelection()) return;
+        *startOffset = Offset(std::min(Memo()->anchor(), Memo()->position()));
+        *endOffset = Offset(std::max(Memo()->anchor(), Memo()->position()));
+    }
+    int selectionCount() const override { return Memo()->hasSelection() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int) override { Memo()->setSelection(Memo()->position(), Memo()->position()); }
+    void setSelection(int, int startOffset, int endOffset) override
+    {
+        Memo()->setSelection(Memo()->posOf(startOffset), Memo()->posOf(endOffset));
+    }
+
+    int cursorPosition() const override { return Offset(Memo()->position()); }
+    void setCursorPosition(int position) override
+    {
+        const TMemo::Pos p = Memo()->posOf(position);
+        Memo()->setSelection(p, p);
+    }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        return Memo()->textBetween(Memo()->posOf(startOffset), Memo()->posOf(endOffset));
+    }
+    int characterCount() const override { return static_cast<int>(Memo()->characterCount()); }
+
+    QRect characterRect(int offset) const override
+    {
+        const QRect r = Memo()->characterRect(Memo()->posOf(offset));
+        return QRect(Memo()->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return Offset(Memo()->posAt(Memo()->viewport()->mapFromGlobal(point)));
+    }
+    void scrollToSubstring(int startIndex, int) override { Memo()->ensureVisible(Memo()->posOf(startIndex)); }
+
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return QString();
+    }
+
+private:
+    int Offset(TMemo::Pos p) const { return static_cast<int>(Memo()->offsetOf(p)); }
+};
+
+QAccessibleInterface* MemoAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TMemo") && object && object->isWidgetType())
+        return new TMemoAccessible(static_cast<TMemo*>(object));
+    return nullptr;
+}
+
+}  // namespace
 
 // ---- TDatabase -----------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -52,6 +53,18 @@ public:
     void setSelection(Pos anchor, Pos position);
     bool hasSelection() const { return anchor_ != caret_; }
     QString selectedText() const;
+    // The text between two places, `from` first.
+    QString textBetween(Pos from, Pos to) const;
+
+    // Places as offsets into the whole text (UTF-16 units, each line end
+    // counting one), as assistive technology sees the text.
+    qsizetype offsetOf(Pos p) const;
+    Pos posOf(qsizetype offset) const;
+    qsizetype characterCount() const;
+    // Where a character is shown, in viewport coordinates.
+    QRect characterRect(Pos p) const;
+    // Scrolls so that the place is in sight.
+    void ensureVisible(Pos p);
 
     // Where a point of the viewport falls in the text.
     Pos posAt(QPoint viewportPos) const;
@@ -87,7 +100,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    QString TextBetween(Pos from, Pos to) const;
     Pos Clamped(Pos p) const;
     int LineHeight() const;
     int PageLines() const;
@@ -97,12 +109,15 @@ private:
     void MeasureLongest();
     void Replace(Pos from, Pos to, const QString& with);
     void UpdateScrollBars();
-    void EnsureCaretVisible();
+    void Moved();
+    void Announce();
     void DragTo(QPoint viewportPos);
     void ShowCaret(bool on);
     void OfferSelection() const;
 
     std::vector<std::string> lines_;  // never empty: no text is one empty line
+    // Offset of each line in the whole text, made when first asked for.
+    mutable std::vector<qsizetype> offsets_;
     Pos anchor_;
     Pos caret_;
     double widest_ = 0;  // widest line measured so far, in pixels

@@ -9,6 +9,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
@@ -565,6 +566,33 @@ private slots:
         QCOMPARE(memo_->lineCount(), 1);
         QCOMPARE(memo_->toPlainText(), QString());
         QCOMPARE(memo_->verticalScrollBar()->maximum(), 0);
+    }
+
+    // Assistive technology reads the text and moves the selection by
+    // offsets into the whole text: UTF-16 units, one for each line end.
+    void seenByAssistiveTechnology()
+    {
+        memo_->setPlainText(QString::fromUtf8("가나 \xF0\x9F\x98\x80x\ncd"));
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(memo_);
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::EditableText);
+        QCOMPARE(a->text(QAccessible::Value), memo_->toPlainText());
+        QAccessibleTextInterface* t = a->textInterface();
+        QVERIFY(t);
+        QCOMPARE(t->characterCount(), 9);
+        QCOMPARE(t->text(0, 9), memo_->toPlainText());
+        QCOMPARE(t->text(5, 8), QString("x\nc"));
+
+        t->setSelection(0, 3, 7);
+        QCOMPARE(memo_->selectedText(), QString::fromUtf8("\xF0\x9F\x98\x80x\n"));
+        QCOMPARE(Spot(memo_->position()), QPoint(0, 1));
+        int from = -1, to = -1;
+        t->selection(0, &from, &to);
+        QCOMPARE(QPoint(from, to), QPoint(3, 7));
+        QCOMPARE(t->cursorPosition(), 7);
+        t->setCursorPosition(8);
+        QCOMPARE(Spot(memo_->position()), QPoint(1, 1));
+        QCOMPARE(t->selectionCount(), 0);
     }
 
     // The selection is painted in the highlight colour, and only it.
