@@ -22,7 +22,26 @@
 #include <string>
 #include <vector>
 
+#ifdef __linux__
+#include <malloc.h>
+#include <unistd.h>
+#endif
+
 namespace {
+
+// Resident memory of this process in MiB (Linux only; 0 elsewhere), after
+// giving freed memory back to the system.
+double ResidentMiB()
+{
+#ifdef __linux__
+    malloc_trim(0);
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+#else
+    return 0;
+#endif
+}
 
 // A history of typical attempts: 1 to 8 notes of either range, judged.
 void MakeRecordsFile(int64_t lines)
@@ -131,6 +150,29 @@ int main(int argc, char** argv)
     const QString old = QDir::currentPath();
     QDir::setCurrent(dir.path());
 
+    // Memory held by the window with a million lines, and by a bare
+    // QPlainTextEdit with the same text, each measured from a clean start.
+    MakeRecordsFile(1000000);
+    double window = 0, bare = 0;
+    {
+        const double before = ResidentMiB();
+        auto* db = new TDatabase;
+        db->ShowRecords();
+        Settle(db);
+        window = ResidentMiB() - before;
+        delete db;
+    }
+    {
+        const QString text = JoinText(BuildRecordsView());
+        const double before = ResidentMiB();
+        auto* view = new QPlainTextEdit;
+        view->setPlainText(text);
+        view->show();
+        Settle(view);
+        bare = ResidentMiB() - before;
+        delete view;
+    }
+
     const Row base = Measure(100000, runs);
     const Row big = Measure(1000000, runs);
     QDir::setCurrent(old);
@@ -148,5 +190,8 @@ int main(int argc, char** argv)
     std::printf("view lines: %d and %d\n", base.lines, big.lines);
     std::printf("ShowRecords / bare QPlainTextEdit: %.2fx (100k), %.2fx (1M)\n",
                 base.open / base.bare, big.open / big.bare);
+    if (window > 0)
+        std::printf("memory held with 1M lines: window %.0f MiB, bare QPlainTextEdit %.0f MiB (%.2fx)\n",
+                    window, bare, window / bare);
     return 0;
 }
