@@ -23,6 +23,8 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>

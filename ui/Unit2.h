@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <compare>
 #include <string>
 #include <vector>
 
