@@ -30,9 +30,34 @@ struct HandleDeleter {
     }
 };
 
+// Reads the opened stream to its end.
+std::vector<int16_t> DecodeAll(mpg123_handle* h) {
+    std::vector<int16_t> pcm;
+    const off_t length = mpg123_length(h);  // samples per channel, when known
+    if (length > 0)
+        pcm.reserve(static_cast<size_t>(length) * AudioChannels);
+    std::vector<unsigned char> buf(64 * 1024);
+    for (;;) {
+        size_t done = 0;
+        const int rc = mpg123_read(h, buf.data(), buf.size(), &done);
+        const size_t at = pcm.size();
+        pcm.resize(at + done / sizeof(int16_t));
+        std::memcpy(pcm.data() + at, buf.data(), done / sizeof(int16_t) * sizeof(int16_t));
+        if (rc == MPG123_DONE)
+            break;
+        if (rc == MPG123_NEW_FORMAT || rc == MPG123_OK)
+            continue;
+        throw DecodeError(h);
+    }
+    if (pcm.empty())
+        throw DecodeError(h);
+    pcm.resize(pcm.size() / AudioChannels * AudioChannels);
+    return pcm;
+}
+
 }  // namespace
 
-std::vector<int16_t> DecodeMp3File(const std::string& path) {
+std::function<std::vector<int16_t>()> StartMp3Decode(const std::string& path) {
     // Only needed by old library versions; harmless on new ones.
     static const int initialised = mpg123_init();
     if (initialised != MPG123_OK)
@@ -56,22 +81,13 @@ std::vector<int16_t> DecodeMp3File(const std::string& path) {
     if (mpg123_getformat(h.get(), &rate, &channels, &encoding) != MPG123_OK)
         throw DecodeError(h.get());
 
-    std::vector<int16_t> pcm;
-    std::vector<unsigned char> buf(64 * 1024);
-    for (;;) {
-        size_t done = 0;
-        const int rc = mpg123_read(h.get(), buf.data(), buf.size(), &done);
-        const size_t at = pcm.size();
-        pcm.resize(at + done / sizeof(int16_t));
-        std::memcpy(pcm.data() + at, buf.data(), done / sizeof(int16_t) * sizeof(int16_t));
-        if (rc == MPG123_DONE)
-            break;
-        if (rc == MPG123_NEW_FORMAT || rc == MPG123_OK)
-            continue;
-        throw DecodeError(h.get());
-    }
-    if (pcm.empty())
-        throw DecodeError(h.get());
-    pcm.resize(pcm.size() / AudioChannels * AudioChannels);
-    return pcm;
+    return [h = std::shared_ptr<mpg123_handle>(h.release(), HandleDeleter())] {
+        return DecodeAll(h.get());
+    };
 }
+
+std::vector<int16_t> DecodeMp3File(const std::string& path) {
+    return StartMp3Decode(path)();
+}
+
+

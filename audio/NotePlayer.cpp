@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <future>
 #include <thread>
 
 namespace {
@@ -121,6 +122,10 @@ void TNotePlayer::Close() {
 }
 
 std::unique_ptr<TNotePlayer> OpenPlayer() {
-    std::vector<int16_t> pcm = DecodeMp3File(ScaleFileName);
+    // A file that is no MP3 fails here, at once. Decoding all of it is the
+    // slow part of opening, so it goes on beside the rest of the start-up;
+    // the first note waits for it if it has not finished by then.
+    auto decode = StartMp3Decode(ScaleFileName);
+    auto pcm = std::async(std::launch::async, std::move(decode));
     return std::make_unique<TNotePlayer>(std::make_unique<TSdlAudioDevice>(std::move(pcm)));
 }

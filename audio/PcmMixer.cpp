@@ -6,6 +6,13 @@
 TPcmMixer::TPcmMixer(std::vector<int16_t> pcm)
     : pcm_(std::move(pcm)), total_(static_cast<int64_t>(pcm_.size()) / AudioChannels) {}
 
+void TPcmMixer::SetPcm(std::vector<int16_t> pcm) {
+    pcm_ = std::move(pcm);
+    total_ = static_cast<int64_t>(pcm_.size()) / AudioChannels;
+    pos_ = left_ = sincePlay_ = 0;
+    playing_ = false;
+}
+
 int64_t TPcmMixer::MsToFrames(int32_t ms) {
     return static_cast<int64_t>(ms) * AudioRate / 1000;
 }

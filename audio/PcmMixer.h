@@ -13,6 +13,9 @@ public:
     // pcm: interleaved stereo int16 at AudioRate.
     explicit TPcmMixer(std::vector<int16_t> pcm);
 
+    // Takes a recording in place of the one held; stopped at its start.
+    void SetPcm(std::vector<int16_t> pcm);
+
     int64_t TotalFrames() const { return total_; }
     const std::vector<int16_t>& Pcm() const { return pcm_; }
 

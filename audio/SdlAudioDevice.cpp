@@ -23,6 +23,29 @@ constexpr auto DrainLimit = std::chrono::milliseconds(1000);
 }  // namespace
 
 TSdlAudioDevice::TSdlAudioDevice(std::vector<int16_t> pcm) : mixer_(std::move(pcm)) {
+    Open();
+}
+
+TSdlAudioDevice::TSdlAudioDevice(std::future<std::vector<int16_t>> pendingPcm)
+    : mixer_({}), pendingPcm_(std::move(pendingPcm)) {
+    Open();
+}
+
+void TSdlAudioDevice::TakeRecording() {
+    if (!pendingPcm_.valid())
+        return;
+    std::vector<int16_t> pcm;
+    try {
+        pcm = pendingPcm_.get();
+    } catch (...) {
+        // After start-up the device's failures go unreported: no sound.
+    }
+    SDL_LockAudioDevice(device_);
+    mixer_.SetPcm(std::move(pcm));
+    SDL_UnlockAudioDevice(device_);
+}
+
+void TSdlAudioDevice::Open() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tonvell");
     SDL_ClearError();
@@ -64,6 +87,7 @@ void TSdlAudioDevice::Callback(void* self, uint8_t* stream, int len) {
 void TSdlAudioDevice::Seek(int32_t ms) {
     if (device_ == 0)
         return;
+    TakeRecording();
     SDL_LockAudioDevice(device_);
     mixer_.Seek(ms);
     SDL_UnlockAudioDevice(device_);
@@ -72,6 +96,7 @@ void TSdlAudioDevice::Seek(int32_t ms) {
 void TSdlAudioDevice::Play(int64_t frameLimit) {
     if (device_ == 0)
         return;
+    TakeRecording();
     SDL_LockAudioDevice(device_);
     startedAt_.store(0, std::memory_order_relaxed);
     mixer_.Play(frameLimit);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <vector>
 
 class TSdlAudioDevice : public IAudioDevice {
@@ -25,6 +26,10 @@ public:
     // Opens the default output (44100 Hz, stereo, signed 16-bit) and starts
     // it. Throws std::runtime_error with SDL's error text.
     explicit TSdlAudioDevice(std::vector<int16_t> pcm);
+    // The same, with the recording still being decoded: the output opens
+    // now, and the first seek or play waits for the recording. A recording
+    // that fails to decode then plays as silence.
+    explicit TSdlAudioDevice(std::future<std::vector<int16_t>> pendingPcm);
     ~TSdlAudioDevice() override;
     TSdlAudioDevice(const TSdlAudioDevice&) = delete;
     TSdlAudioDevice& operator=(const TSdlAudioDevice&) = delete;
@@ -43,8 +48,12 @@ public:
 private:
     static void Callback(void* self, uint8_t* stream, int len);
     bool Playing(int64_t* handedOut) const;
+    void Open();
+    // Puts the recording in place once it is decoded (user interface thread).
+    void TakeRecording();
 
     TPcmMixer mixer_;
+    std::future<std::vector<int16_t>> pendingPcm_;
     uint32_t device_ = 0;
     std::atomic<int64_t> startedAt_{0};
 };
