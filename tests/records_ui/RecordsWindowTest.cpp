@@ -55,7 +55,7 @@ struct Box {
 // five seconds. Call before the step that opens it.
 void WhenUp(std::function<QWidget*()> find, std::function<void(QWidget*)> action)
 {
-    auto* poll = new QTimer;
+    auto* poll = new QTimer(qApp);  // freed at the end if nothing comes up
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
     QObject::connect(poll, &QTimer::timeout, [=] {
