@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QIcon>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -67,6 +68,9 @@ public:
         setTextFormat(Qt::PlainText);
         setDefaultButton(QMessageBox::Ok);
         setEscapeButton(QMessageBox::Ok);
+        // A plain "OK", as message boxes have on Windows: some styles put a
+        // tick picture on it.
+        button(QMessageBox::Ok)->setIcon(QIcon());
     }
 
 protected:
