@@ -46,6 +46,12 @@ void TSdlAudioDevice::TakeRecording() {
 }
 
 void TSdlAudioDevice::Open() {
+    // The device may be opened on a thread SDL did not make (the start-up
+    // opens it beside the window's making); such a thread must hand back
+    // SDL's per-thread data (its error text) itself before it ends.
+    struct ThreadDataRelease {
+        ~ThreadDataRelease() { SDL_TLSCleanup(); }
+    } release;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tonvell");
     SDL_ClearError();
