@@ -15,6 +15,10 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
+# No session bus for the windows: D-Bus would otherwise fork a helper to
+# start one from inside the threaded program, and under AddressSanitizer such
+# a child can hang before it runs.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tonvell-tests-no-session-bus
 cmake -S . -B build-asan -G Ninja -DTONVELL_SANITIZE=ON -DTONVELL_BUILD_BENCH=OFF
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"

@@ -38,6 +38,9 @@ fi
 
 fail() {
   echo "FAIL [$fault]: $*"
+  if [ -n "$app_pid" ]; then
+    kill -0 "$app_pid" 2>/dev/null && echo "  (the program is still running)" || echo "  (the program has ended)"
+  fi
   [ -n "${TONVELL_FAULTS_SHOT:-}" ] && import -window root "$TONVELL_FAULTS_SHOT"
   exit 1
 }
@@ -78,6 +81,10 @@ export DISPLAY=$display
 export SDL_AUDIODRIVER=dummy
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
+# No session bus: without one, D-Bus would fork a helper to start one from
+# inside the program (its accessibility and SDL both ask), and a child forked
+# from a threaded program under AddressSanitizer can hang before it runs.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tonvell-tests-no-session-bus
 
 # The player. Root may write to any file, so where permissions are the
 # fault the program runs as the unprivileged user nobody.
