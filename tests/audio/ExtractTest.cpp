@@ -6,6 +6,10 @@
 
 #include <filesystem>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace {
 
 QByteArray AssetBytes() {
@@ -71,20 +75,24 @@ TEST(ExtractScale, DirectoryNamedScaleMp3) {
 TEST(ExtractScale, ReadOnlyDirectory) {
     TempCwd cwd;
     const auto full = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    ASSERT_TRUE(QFile::setPermissions(cwd.Path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    // Some users (root) may write anyway; then there is nothing to test here.
-    QFile probe("probe");
-    const bool writable = probe.open(QIODevice::WriteOnly);
-    if (writable) {
-        probe.close();
-        probe.remove();
-    } else {
-        ExpectCannotCreate();
-        EXPECT_FALSE(QFileInfo::exists("scale.mp3"));
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                          QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(cwd.Path(), readOnly));
+#ifndef _WIN32
+    // Root writes into read-only directories: try it as an ordinary user.
+    const uid_t uid = geteuid();
+    if (uid == 0) {
+        ASSERT_EQ(seteuid(65534), 0);
     }
+#endif
+    ExpectCannotCreate();
+    EXPECT_FALSE(QFileInfo::exists("scale.mp3"));
+#ifndef _WIN32
+    if (uid == 0) {
+        ASSERT_EQ(seteuid(0), 0);
+    }
+#endif
     QFile::setPermissions(cwd.Path(), full);
-    if (writable)
-        GTEST_SKIP() << "this user can write into a read-only directory";
 }
 
 TEST(ExtractScale, DirectoryThatIsGone) {
