@@ -7,22 +7,13 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tonvell=$(realpath "${1:-$here/../build/ui/Tonvell}")
 
-display=""
-for n in $(seq 261 320); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  display=":$n"
-  break
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
 work=$(mktemp -d)
 app_pid=""
+xvfb_pid=""
 trap 'kill $app_pid $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
-export DISPLAY=$display SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
-for _ in $(seq 1 50); do
-  timeout 2 xdotool getmouselocation >/dev/null 2>&1 && break
-  sleep 0.1
-done
+. "$here/../tests/xvfb.sh"
+start_xvfb
+export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
 
 (cd "$work" && exec "$tonvell") &
 app_pid=$!

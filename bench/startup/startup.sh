@@ -26,17 +26,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for n in $(seq 261 320); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$n"
-  break
-done
-for _ in $(seq 1 50); do
-  timeout 2 xdotool getmouselocation >/dev/null 2>&1 && break
-  sleep 0.1
-done
+. "$(dirname "$0")/../../tests/xvfb.sh"
+start_xvfb
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 

@@ -57,27 +57,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own: Xvfb picks a free number itself and tells it, so
-# tests running side by side never share a server.
-displayfile=$(mktemp)
-dirs+=("$displayfile")
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$displayfile" >/dev/null 2>&1 &
-xvfb_pid=$!
-display=""
-for _ in $(seq 1 100); do
-  if [ -s "$displayfile" ]; then
-    display=":$(head -1 "$displayfile")"
-    break
-  fi
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$display" ] || fail "no display could be started"
-for _ in $(seq 1 50); do
-  DISPLAY=$display timeout 2 xdotool getmouselocation >/dev/null 2>&1 && break
-  sleep 0.1
-done
-export DISPLAY=$display
+# A display of our own.
+. "$(dirname "$0")/../xvfb.sh"
+start_xvfb || fail "no display could be started"
 export SDL_AUDIODRIVER=dummy
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY

@@ -37,27 +37,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display nobody uses; another test may take the same one at the same
-# moment, so a server that does not come up means: try the next one.
-display=""
-for n in $(seq 140 199); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 1 50); do
-    if DISPLAY=":$n" timeout 2 xdotool getmouselocation >/dev/null 2>&1; then
-      display=":$n"
-      break
-    fi
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -n "$display" ] && break
-  kill "$xvfb_pid" 2>/dev/null
-  xvfb_pid=""
-done
-[ -n "$display" ] || fail "no display could be started"
-export DISPLAY=$display
+# A display of our own.
+. "$(dirname "$0")/../xvfb.sh"
+start_xvfb || fail "no display could be started"
 export SDL_AUDIODRIVER=dummy
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
