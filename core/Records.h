@@ -14,9 +14,11 @@ inline constexpr const char* TamperedLine2 = "데이터베이스 파일을 새�
 std::string RecordLine(bool success);
 
 // Appends the current attempt of QuizState to the records file, all of the
-// line or none of it; a last line found without its line end is ended first. Never throws: returns the error message when the line
-// is not in the file ("Cannot open file Database.txt" when the file cannot be
-// opened for appending), and an empty text when it is.
+// line or none of it; a last line found without its line end is ended first.
+// Never throws: returns the error message when the line is not in the file
+// ("Cannot open file Database.txt" when the file cannot be opened for
+// appending, "Cannot write file Database.txt" when the line could not be
+// written whole), and an empty text when it is.
 std::string WriteRecord(bool success);
 
 // The display text of one stored line, ending in one line feed:
