@@ -13,15 +13,15 @@ cmake --build build-fuzz -j"$jobs"
 
 status=0
 for target in parse_int format_record records_view; do
-  work=build-fuzz/tests/fuzz/corpus-$target
+  work=$PWD/build-fuzz/tests/fuzz/corpus-$target
   mkdir -p "$work"
-  log=build-fuzz/tests/fuzz/long-$target.log
+  log=$PWD/build-fuzz/tests/fuzz/long-$target.log
   if build-fuzz/tests/fuzz/fuzz_"$target" -max_total_time="$seconds" -print_final_stats=1 \
-      -timeout=10 -rss_limit_mb=2048 -artifact_prefix=build-fuzz/tests/fuzz/crash-"$target"- \
-      "$work" tests/fuzz/corpus/"$target" >"$log" 2>&1; then
+      -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$PWD"/build-fuzz/tests/fuzz/crash-"$target"- \
+      "$work" "$PWD"/tests/fuzz/corpus/"$target" >"$log" 2>&1; then
     result="no finding"
   else
-    result="FINDING (see $log)"
+    result="STOPPED by a finding or an error (see $log)"
     status=1
   fi
   runs=$(awk '/stat::number_of_executed_units/ {print $2}' "$log")
