@@ -21,7 +21,7 @@ fs::path WorkDir;
 void RemoveWorkDir()
 {
     std::error_code ec;
-    fs::current_path(WorkDir.parent_path(), ec);
+    fs::current_path(fs::temp_directory_path(), ec);
     fs::remove_all(WorkDir, ec);
 }
 
@@ -41,12 +41,15 @@ std::string FileContents()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The records file lives in the current directory: work in a fresh one
-    // of this run's own, below the directory the run starts in (the build
-    // tree), since a run stopped by a finding may leave it behind.
-    WorkDir = fs::current_path() / ("records-view-work-" + std::to_string(std::random_device{}()));
-    fs::remove_all(WorkDir);
-    fs::create_directories(WorkDir);
+    // The records file lives in the current directory: work in a fresh one,
+    // in memory where the system offers it, and never in the directory the
+    // run starts in (a source tree, perhaps). It is removed at the end; only
+    // a run stopped by a finding leaves it behind, empty.
+    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::random_device rd;
+    do {
+        WorkDir = base / ("tonvell-fuzz-" + std::to_string(rd()));
+    } while (!fs::create_directory(WorkDir));
     fs::current_path(WorkDir);
     std::atexit(RemoveWorkDir);
     return 0;
