@@ -1,21 +1,11 @@
 #pragma once
 // The one quiz of the program: the questions asked, the answers of the
 // current attempt, and its judgement.
+#include "QuizState.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-inline constexpr int32_t MaxQuizNotes = 100;
-
-struct TQuizState {
-    int32_t QuizCount = 0;                // questions of the current quiz
-    int32_t QuizNotes[MaxQuizNotes] = {};  // the questions, in the order played
-    int32_t AnswerIndex = 0;               // next question to be answered
-    int32_t CorrectCount = 0;              // answers of this attempt that matched
-    int32_t Answers[MaxQuizNotes] = {};    // keys clicked in this attempt
-    int32_t AnswerCount = 0;               // entries used in Answers
-};
-extern TQuizState QuizState;
 
 // Sounds notes for the quiz. PlayNote sounds note index k for one second and
 // returns when the note has stopped.

@@ -2,62 +2,15 @@
 
 #include "Errors.h"
 #include "FileAppend.h"
-#include "Notes.h"
-#include "ParseInt.h"
-#include "Quiz.h"
+#include "QuizState.h"
+#include "Record.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
 namespace {
-
-void AppendNumber(std::string& out, int32_t value)
-{
-    char buf[16];
-    const int n = std::snprintf(buf, sizeof buf, "%d ", value);
-    out.append(buf, static_cast<size_t>(n));
-}
-
-// Takes the next token off the front of `rest`: everything before the first
-// space, removing that space too. Without a space the token is empty and
-// nothing is removed, which can only end in a conversion error.
-std::string_view NextToken(std::string_view& rest)
-{
-    const size_t space = rest.find(' ');
-    if (space == std::string_view::npos) return {};
-    std::string_view token = rest.substr(0, space);
-    rest.remove_prefix(space + 1);
-    return token;
-}
-
-// "1옥도 " ... "2옥도 ": the display name and its space for every octave
-// label and note name, made once.
-const std::array<std::string, 16>& NoteWords()
-{
-    static const std::array<std::string, 16> words = [] {
-        std::array<std::string, 16> w;
-        for (int32_t k = 0; k < 16; ++k) w[static_cast<size_t>(k)] = DisplayName(k) + ' ';
-        return w;
-    }();
-    return words;
-}
-
-// Appends the display names of the tokens up to `end`, each followed by a space.
-void FormatNotes(std::string_view& rest, std::string_view end, std::string& out)
-{
-    for (;;) {
-        const std::string_view token = NextToken(rest);
-        if (token == end) return;
-        const int32_t note = ParseInt(token);
-        if (note < 0) {
-            throw EConvertError("'" + std::string(token) + "' is not a note");
-        }
-        out += NoteWords()[(note >= 8 ? 8 : 0) + note % 8];
-    }
-}
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -93,13 +46,7 @@ bool EndsInsideALine(const char* name)
 
 std::string RecordLine(bool success)
 {
-    const TQuizState& q = QuizState;
-    std::string line;
-    for (int32_t i = 0; i < q.QuizCount; ++i) AppendNumber(line, q.QuizNotes[i]);
-    line += "= ";
-    for (int32_t j = 0; j < q.AnswerCount; ++j) AppendNumber(line, q.Answers[j]);
-    line += success ? ": 1\r\n" : ": 0\r\n";
-    return line;
+    return StoredLine(RecordOf(QuizState, success));
 }
 
 std::string WriteRecord(bool success)
@@ -117,19 +64,6 @@ std::string WriteRecord(bool success)
         break;
     }
     return std::string("Cannot write file ") + RecordsFileName;
-}
-
-std::string FormatRecord(std::string_view line)
-{
-    std::string_view rest = line;
-    std::string out;
-    out.reserve(line.size() * 4 + 16);
-    FormatNotes(rest, "=", out);
-    out += "= ";
-    FormatNotes(rest, ":", out);
-    out += ": ";
-    out += ParseInt(rest) != 0 ? "성공\n" : "실패\n";
-    return out;
 }
 
 std::vector<std::string> BuildRecordsView()

@@ -1,6 +1,8 @@
 #pragma once
 // The records file: one line per judged attempt, appended to "Database.txt"
 // in the current directory, and its readable view.
+#include "Record.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +22,6 @@ std::string RecordLine(bool success);
 // appending, "Cannot write file Database.txt" when the line could not be
 // written whole), and an empty text when it is.
 std::string WriteRecord(bool success);
-
-// The display text of one stored line, ending in one line feed:
-// "1옥미 1옥라 = 1옥미 1옥솔 : 실패\n". Throws when the line does not parse
-// (a note number below 0 counts as not parsing).
-std::string FormatRecord(std::string_view line);
 
 // The lines of the records view, one per stored line. Without a records file:
 // the no-records line. A file with any damaged line is deleted and the view

@@ -107,6 +107,7 @@ TEST_F(RecordsTest, DamagedLineAnywhereDeletesTheFile)
     };
     for (const std::string& bad : damaged) {
         SCOPED_TRACE("line: '" + bad + "'");
+        EXPECT_THROW(ParseRecord(bad), std::exception);
         EXPECT_THROW(FormatRecord(bad), std::exception);
         for (int where = 0; where < 3; ++where) {
             std::string data = "5 4 2 = 5 4 2 : 1\r\n1 = 1 : 0\r\n";
