@@ -7,10 +7,6 @@ cd "$(dirname "$0")"
 ./tools/install-deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -G Ninja
-cmake --build build -j"$jobs"
-
-if [ -x build/ui/Tonvell ]; then
-  exec build/ui/Tonvell "$@"
-fi
-echo "The game's windows are not built yet; only the quiz core and its tests exist so far."
+cmake --preset default
+cmake --build --preset default -j"$jobs"
+exec build/ui/Tonvell "$@"

@@ -10,7 +10,7 @@ work=$(mktemp -d)
 app_pid=""
 xvfb_pid=""
 trap 'kill $app_pid $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
-. "$here/../tests/xvfb.sh"
+. "$here/../tests/system/xvfb.sh"
 start_xvfb
 export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
 

@@ -8,8 +8,8 @@ cd "$(dirname "$0")/../.."
 seconds=${1:-600}
 jobs=$(nproc 2>/dev/null || echo 2)
 
-CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DTONVELL_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j"$jobs"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$jobs"
 
 status=0
 for target in parse_int format_record records_view; do

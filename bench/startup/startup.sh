@@ -26,7 +26,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-. "$(dirname "$0")/../../tests/xvfb.sh"
+. "$(dirname "$0")/../../tests/system/xvfb.sh"
 start_xvfb
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY

@@ -58,7 +58,7 @@ cleanup() {
 trap cleanup EXIT
 
 # A display of our own.
-. "$(dirname "$0")/../xvfb.sh"
+. "$(dirname "$0")/xvfb.sh"
 start_xvfb || fail "no display could be started"
 export SDL_AUDIODRIVER=dummy
 export QT_QPA_PLATFORM=xcb
