@@ -18,6 +18,16 @@ extern const std::array<const char*, 8> NoteName;
 // True: questions come from the one-octave range (0..7); false: 0..15.
 extern bool OneOctave;
 
+// What a range asks, and whether the stop guard cuts the whole scale after
+// its first octave.
+struct TRange {
+    int32_t DrawnNotes;  // questions are drawn from 0..DrawnNotes-1
+    bool StopGuard;      // the guard's timer runs in this range
+};
+inline constexpr TRange OneOctaveRange{8, true};
+inline constexpr TRange TwoOctaveRange{NoteSlots, false};
+constexpr const TRange& RangeOf(bool oneOctave) { return oneOctave ? OneOctaveRange : TwoOctaveRange; }
+
 // State of the question draw. It starts from the same value at every launch,
 // so every launch asks the same questions in the same order.
 inline constexpr uint64_t NoteGeneratorStart = 22695478u;

@@ -34,7 +34,7 @@ void StartQuiz(std::string_view countText)
     QuizState.CorrectCount = 0;
     QuizState.AnswerCount = 0;
     for (int32_t i = 0; i < QuizState.QuizCount; ++i) {
-        QuizState.QuizNotes[i] = RandomNote(OneOctave ? 8 : 16);
+        QuizState.QuizNotes[i] = RandomNote(RangeOf(OneOctave).DrawnNotes);
         Play(QuizState.QuizNotes[i]);
     }
 }
