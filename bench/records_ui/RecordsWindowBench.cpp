@@ -5,6 +5,7 @@
 // plain text view, given the same text ready-made and shown the same way, is
 // the comparison: what a stock view costs for the text alone.
 #include "App.h"
+#include "History.h"
 #include "Records.h"
 #include "Unit2.h"
 
@@ -18,7 +19,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -41,23 +41,6 @@ double ResidentMiB()
 #else
     return 0;
 #endif
-}
-
-// A history of typical attempts: 1 to 8 notes of either range, judged.
-void MakeRecordsFile(int64_t lines)
-{
-    std::mt19937 rng(12345);
-    std::string data;
-    for (int64_t i = 0; i < lines; ++i) {
-        const int n = 1 + static_cast<int>(rng() % 8);
-        std::string q, a;
-        for (int j = 0; j < n; ++j) {
-            q += std::to_string(rng() % 16) + ' ';
-            a += std::to_string(rng() % 15) + ' ';
-        }
-        data += q + "= " + a + ": " + std::to_string(rng() % 2) + "\r\n";
-    }
-    std::ofstream(RecordsFileName, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
 }
 
 // The view's text, as the records window builds it: each entry ends in its
@@ -112,7 +95,7 @@ struct Row {
 
 Row Measure(int64_t lines, int runs)
 {
-    MakeRecordsFile(lines);
+    WriteTypicalHistory(RecordsFileName, lines);
     Row r;
     r.build = Time(runs, [] {}, [] { (void)BuildRecordsView(); });
 
@@ -152,7 +135,7 @@ int main(int argc, char** argv)
 
     // Memory held by the window with a million lines, and by a bare
     // QPlainTextEdit with the same text, each measured from a clean start.
-    MakeRecordsFile(1000000);
+    WriteTypicalHistory(RecordsFileName, 1000000);
     double window = 0, bare = 0;
     {
         const double before = ResidentMiB();

@@ -1,4 +1,5 @@
 #include "Errors.h"
+#include "Fakes.h"
 #include "Notes.h"
 #include "Quiz.h"
 #include "Records.h"
@@ -14,17 +15,6 @@
 #endif
 
 namespace {
-
-struct FakePlayer : INotePlayer {
-    std::vector<int32_t> played;
-    void PlayNote(int32_t k) override { played.push_back(k); }
-};
-
-struct FakeDisplay : IQuizDisplay {
-    std::vector<std::string> notices, results;
-    void ShowNotice(const std::string& t) override { notices.push_back(t); }
-    void ShowResult(const std::string& t) override { results.push_back(t); }
-};
 
 class QuizTest : public ::testing::Test {
 protected:
@@ -55,23 +45,23 @@ protected:
     }
 
     TempDir dir;
-    FakePlayer player;
-    FakeDisplay display;
+    TFakePlayer player;
+    TFakeDisplay display;
 };
 
 TEST_F(QuizTest, RoadOfOneQuiz)
 {
     StartQuiz("3");
-    EXPECT_EQ(player.played, (std::vector<int32_t>{5, 4, 2}));
-    player.played.clear();
+    EXPECT_EQ(player.Played, (std::vector<int32_t>{5, 4, 2}));
+    player.Played.clear();
 
     const auto outcomes = Answer({5, 4, 2});
     EXPECT_FALSE(outcomes[0].judged);
     EXPECT_FALSE(outcomes[1].judged);
     EXPECT_TRUE(outcomes[2].judged);
     EXPECT_EQ(outcomes[2].recordError, "");
-    EXPECT_EQ(player.played, (std::vector<int32_t>{5, 4, 2}));  // every click sounds
-    EXPECT_EQ(display.results, (std::vector<std::string>{"성공"}));
+    EXPECT_EQ(player.Played, (std::vector<int32_t>{5, 4, 2}));  // every click sounds
+    EXPECT_EQ(display.Results, (std::vector<std::string>{"성공"}));
     EXPECT_EQ(ReadFile(RecordsFileName), "5 4 2 = 5 4 2 : 1\r\n");
     EXPECT_EQ(QuizState.AnswerIndex, 0);
     EXPECT_EQ(QuizState.CorrectCount, 0);
@@ -80,7 +70,7 @@ TEST_F(QuizTest, RoadOfOneQuiz)
 
     // The fourth click begins a new attempt at the same questions.
     Answer({5, 1, 2});
-    EXPECT_EQ(display.results, (std::vector<std::string>{"성공", "실패"}));
+    EXPECT_EQ(display.Results, (std::vector<std::string>{"성공", "실패"}));
     EXPECT_EQ(ReadFile(RecordsFileName), "5 4 2 = 5 4 2 : 1\r\n5 4 2 = 5 1 2 : 0\r\n");
 }
 
@@ -88,7 +78,7 @@ TEST_F(QuizTest, RightNotesInTheWrongOrderFail)
 {
     StartQuiz("3");
     Answer({2, 4, 5});
-    EXPECT_EQ(display.results, (std::vector<std::string>{"실패"}));
+    EXPECT_EQ(display.Results, (std::vector<std::string>{"실패"}));
     EXPECT_EQ(ReadFile(RecordsFileName), "5 4 2 = 2 4 5 : 0\r\n");
 }
 
@@ -98,13 +88,13 @@ TEST_F(QuizTest, CountAbove100IsRefusedAndChangesNothing)
     AnswerKey(5);
     const TQuizState before = QuizState;
     const uint64_t generator = NoteGenerator;
-    player.played.clear();
+    player.Played.clear();
 
     StartQuiz("101");
-    EXPECT_EQ(display.notices, (std::vector<std::string>{"재생 가능한 최대 노드수는 100 개 입니다."}));
+    EXPECT_EQ(display.Notices, (std::vector<std::string>{"재생 가능한 최대 노드수는 100 개 입니다."}));
     EXPECT_TRUE(SameState(QuizState, before));
     EXPECT_EQ(NoteGenerator, generator);
-    EXPECT_TRUE(player.played.empty());
+    EXPECT_TRUE(player.Played.empty());
 
     EXPECT_THROW(StartQuiz("2147483648"), EConvertError);
     EXPECT_THROW(StartQuiz(""), EConvertError);
@@ -115,10 +105,10 @@ TEST_F(QuizTest, CountAbove100IsRefusedAndChangesNothing)
 TEST_F(QuizTest, HundredNotesAreAcceptedAndJudged)
 {
     StartQuiz("100");
-    ASSERT_EQ(player.played.size(), 100u);
+    ASSERT_EQ(player.Played.size(), 100u);
     EXPECT_EQ(QuizState.QuizCount, 100);
     for (int32_t i = 0; i < 100; ++i) AnswerKey(QuizState.QuizNotes[i]);
-    EXPECT_EQ(display.results, (std::vector<std::string>{"성공"}));
+    EXPECT_EQ(display.Results, (std::vector<std::string>{"성공"}));
     const std::string line = ReadFile(RecordsFileName);
     EXPECT_EQ(line.substr(line.size() - 6), " : 1\r\n");
 }
@@ -136,12 +126,12 @@ TEST_F(QuizTest, RestartMidAttemptDiscardsEarlierAnswers)
 TEST_F(QuizTest, ReplayPlaysTheSameQuestionsAndKeepsTheAttempt)
 {
     ReplayQuiz();
-    EXPECT_TRUE(player.played.empty());
+    EXPECT_TRUE(player.Played.empty());
     StartQuiz("3");
     AnswerKey(5);
-    player.played.clear();
+    player.Played.clear();
     ReplayQuiz();
-    EXPECT_EQ(player.played, (std::vector<int32_t>{5, 4, 2}));
+    EXPECT_EQ(player.Played, (std::vector<int32_t>{5, 4, 2}));
     EXPECT_EQ(QuizState.AnswerIndex, 1);
 }
 
@@ -151,13 +141,13 @@ TEST_F(QuizTest, ClicksWithNoQuestionOutstandingSoundButAreNotJudged)
         SCOPED_TRACE(count);
         if (*count) StartQuiz(count);
         EXPECT_EQ(QuizState.QuizCount, 0);
-        player.played.clear();
+        player.Played.clear();
         for (int i = 0; i < 250; ++i) EXPECT_FALSE(AnswerKey(i % 15).judged);
-        EXPECT_EQ(player.played.size(), 250u);
+        EXPECT_EQ(player.Played.size(), 250u);
         EXPECT_EQ(QuizState.AnswerCount, 0);
         EXPECT_EQ(QuizState.AnswerIndex, 0);
     }
-    EXPECT_TRUE(display.results.empty());
+    EXPECT_TRUE(display.Results.empty());
     EXPECT_FALSE(std::filesystem::exists(RecordsFileName));
 }
 
@@ -165,13 +155,13 @@ TEST_F(QuizTest, NegativeCountAfterAQuizEmptiesIt)
 {
     StartQuiz("3");
     AnswerKey(5);
-    player.played.clear();
+    player.Played.clear();
     StartQuiz("-1");
-    EXPECT_TRUE(player.played.empty());
+    EXPECT_TRUE(player.Played.empty());
     EXPECT_EQ(QuizState.QuizCount, 0);
     EXPECT_EQ(QuizState.AnswerCount, 0);
     ReplayQuiz();
-    EXPECT_TRUE(player.played.empty());
+    EXPECT_TRUE(player.Played.empty());
 }
 
 TEST_F(QuizTest, TwoOctaveQuestionFifteenCanNeverBeAnswered)
@@ -185,7 +175,7 @@ TEST_F(QuizTest, TwoOctaveQuestionFifteenCanNeverBeAnswered)
     }
     ASSERT_EQ(k, 15);
     for (int32_t key = 0; key <= 14; ++key) AnswerKey(key);
-    EXPECT_EQ(display.results, std::vector<std::string>(15, "실패"));
+    EXPECT_EQ(display.Results, std::vector<std::string>(15, "실패"));
 }
 
 TEST_F(QuizTest, RangeSwitchMidAttemptOnlyAffectsLaterDraws)
@@ -194,7 +184,7 @@ TEST_F(QuizTest, RangeSwitchMidAttemptOnlyAffectsLaterDraws)
     AnswerKey(5);
     OneOctave = false;
     Answer({4, 2});
-    EXPECT_EQ(display.results, (std::vector<std::string>{"성공"}));
+    EXPECT_EQ(display.Results, (std::vector<std::string>{"성공"}));
     StartQuiz("3");  // the next draws of the sixteen-slot table
     EXPECT_EQ(std::vector<int32_t>(QuizState.QuizNotes, QuizState.QuizNotes + 3),
               (std::vector<int32_t>{8, 8, 3}));
@@ -207,7 +197,7 @@ TEST_F(QuizTest, UnwritableRecordsFileIsReportedAndTheQuizGoesOn)
     const AnswerOutcome out = AnswerKey(5);
     EXPECT_TRUE(out.judged);
     EXPECT_EQ(out.recordError, "Cannot open file Database.txt");
-    EXPECT_EQ(display.results, (std::vector<std::string>{"성공"}));
+    EXPECT_EQ(display.Results, (std::vector<std::string>{"성공"}));
     EXPECT_EQ(QuizState.AnswerIndex, 0);
     EXPECT_EQ(QuizState.AnswerCount, 0);
 }

@@ -1,0 +1,21 @@
+#pragma once
+// Stand-ins for the note player and the quiz display that only note what
+// the quiz engine asks of them.
+#include "Quiz.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TFakePlayer : public INotePlayer {
+public:
+    std::vector<int32_t> Played;
+    void PlayNote(int32_t k) override { Played.push_back(k); }
+};
+
+class TFakeDisplay : public IQuizDisplay {
+public:
+    std::vector<std::string> Notices, Results;
+    void ShowNotice(const std::string& text) override { Notices.push_back(text); }
+    void ShowResult(const std::string& text) override { Results.push_back(text); }
+};
