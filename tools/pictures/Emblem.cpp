@@ -14,13 +14,13 @@ namespace {
 
 // ---- the smooth drawing, in units of the 32 x 32 grid ---------------------
 
-const QColor kNavy(0, 0, 128);
-const QColor kYellow(255, 255, 0);
-const QColor kOlive(128, 128, 0);
-const QColor kSilver(192, 192, 192);
-const QColor kGrey(128, 128, 128);
+const QColor Navy(0, 0, 128);
+const QColor Yellow(255, 255, 0);
+const QColor Olive(128, 128, 0);
+const QColor Silver(192, 192, 192);
+const QColor Grey(128, 128, 128);
 
-QPainterPath noteHead()
+QPainterPath NoteHead()
 {
     QPainterPath head;
     head.addEllipse(QPointF(0, 0), 4.7, 3.2);
@@ -30,7 +30,7 @@ QPainterPath noteHead()
     return t.map(head);
 }
 
-QPainterPath noteStemAndFlag()
+QPainterPath NoteStemAndFlag()
 {
     QPainterPath path;
     path.addRect(QRectF(13.3, 2.0, 2.2, 14.0));
@@ -61,12 +61,12 @@ QPainterPath spark(QPointF c, qreal r)
 }
 
 // Outlines get thinner, in grid units, as the picture grows.
-qreal outlineWidth(qreal unit) { return unit >= 4 ? 0.5 : 1.0; }
+qreal OutlineWidth(qreal unit) { return unit >= 4 ? 0.5 : 1.0; }
 
-void drawKeys(QPainter &p, qreal unit)
+void DrawKeys(QPainter &p, qreal unit)
 {
     const QRectF body(2, 20, 29, 11);
-    const qreal line = outlineWidth(unit);
+    const qreal line = OutlineWidth(unit);
 
     // Drop shadow to the lower right.
     p.fillRect(body.translated(1, 1), QColor(0, 0, 0, 70));
@@ -83,7 +83,7 @@ void drawKeys(QPainter &p, qreal unit)
         p.fillRect(key, g);
         // the shaded right side and the front edge of the key
         p.fillRect(QRectF(key.right() - 1, key.top(), 1, key.height()), QColor(0, 0, 0, 28));
-        p.fillRect(QRectF(key.left(), key.bottom() - 1.6, key.width(), 1.6), kSilver);
+        p.fillRect(QRectF(key.left(), key.bottom() - 1.6, key.width(), 1.6), Silver);
     }
     for (qreal centre : {9.5, 16.5}) {
         const QRectF key(centre - 2.5, 20, 5, 7);
@@ -95,13 +95,13 @@ void drawKeys(QPainter &p, qreal unit)
         g.setColorAt(0.35, QColor(36, 36, 36));
         g.setColorAt(1.0, QColor(12, 12, 12));
         p.fillRect(face, g);
-        p.fillRect(QRectF(face.left(), face.bottom(), face.width(), 1.2), kGrey);
+        p.fillRect(QRectF(face.left(), face.bottom(), face.width(), 1.2), Grey);
     }
 }
 
-void drawNote(QPainter &p, qreal unit)
+void DrawNote(QPainter &p, qreal unit)
 {
-    QPainterPath note = noteHead().united(noteStemAndFlag());
+    QPainterPath note = NoteHead().united(NoteStemAndFlag());
 
     // Drop shadow.
     p.fillPath(note.translated(0.9, 0.9), QColor(0, 0, 0, 60));
@@ -110,7 +110,7 @@ void drawNote(QPainter &p, qreal unit)
     fill.setColorAt(0.0, QColor(40, 70, 255));
     fill.setColorAt(1.0, QColor(0, 0, 200));
     p.fillPath(note, fill);
-    p.setPen(QPen(kNavy, outlineWidth(unit), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(Navy, OutlineWidth(unit), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(note);
     p.setPen(Qt::NoPen);
 
@@ -124,22 +124,22 @@ void drawNote(QPainter &p, qreal unit)
     p.fillRect(QRectF(13.9, 3.2, 0.7 + 0.3 / unit, 9.5), QColor(0, 255, 255, 150));
 }
 
-void drawSpark(QPainter &p, qreal unit)
+void DrawSpark(QPainter &p, qreal unit)
 {
     const QPainterPath big = spark(QPointF(6.0, 6.0), 4.4);
     p.fillPath(big.translated(0.6, 0.6), QColor(0, 0, 0, 50));
-    p.fillPath(big, kYellow);
-    p.setPen(QPen(kOlive, 0.7 * outlineWidth(unit)));
+    p.fillPath(big, Yellow);
+    p.setPen(QPen(Olive, 0.7 * OutlineWidth(unit)));
     p.drawPath(big);
     p.setPen(Qt::NoPen);
     const QPainterPath small = spark(QPointF(26.0, 4.0), 2.2);
-    p.fillPath(small, kYellow);
-    p.setPen(QPen(kOlive, 0.5 * outlineWidth(unit)));
+    p.fillPath(small, Yellow);
+    p.setPen(QPen(Olive, 0.5 * OutlineWidth(unit)));
     p.drawPath(small);
     p.setPen(Qt::NoPen);
 }
 
-QImage drawSmooth(int size)
+QImage DrawSmooth(int size)
 {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -148,9 +148,9 @@ QImage drawSmooth(int size)
     const qreal unit = size / 32.0;
     p.scale(unit, unit);
     p.setPen(Qt::NoPen);
-    drawKeys(p, unit);
-    drawNote(p, unit);
-    drawSpark(p, unit);
+    DrawKeys(p, unit);
+    DrawNote(p, unit);
+    DrawSpark(p, unit);
     p.end();
     return image.convertToFormat(QImage::Format_ARGB32);
 }
@@ -160,7 +160,7 @@ QImage drawSmooth(int size)
 //   '.' clear   'K' black   'd' grey    's' silver  'W' white
 //   'n' navy    'B' blue    'C' aqua    'o' olive   'Y' yellow
 
-const char *const kEmblem32[32] = {
+const char *const Emblem32[32] = {
     "................................",
     ".............nnnn...............",
     "......o......nCBBn.......o......",
@@ -195,7 +195,7 @@ const char *const kEmblem32[32] = {
     "...ddddddddddddddddddddddddddddd",
 };
 
-QRgb paletteColour(char c)
+QRgb PaletteColour(char c)
 {
     switch (c) {
     case 'K': return qRgb(0, 0, 0);
@@ -211,22 +211,22 @@ QRgb paletteColour(char c)
     }
 }
 
-QImage drawPixels()
+QImage DrawPixels()
 {
     QImage image(32, 32, QImage::Format_ARGB32);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
-            image.setPixel(x, y, paletteColour(kEmblem32[y][x]));
+            image.setPixel(x, y, PaletteColour(Emblem32[y][x]));
     return image;
 }
 
 } // namespace
 
-QImage drawEmblem(int size)
+QImage DrawEmblem(int size)
 {
     if (size == 32)
-        return drawPixels();
-    return drawSmooth(size);
+        return DrawPixels();
+    return DrawSmooth(size);
 }
 
 } // namespace pictures

@@ -9,21 +9,21 @@
 namespace pictures {
 namespace {
 
-void put16(QByteArray &out, int v)
+void Put16(QByteArray &out, int v)
 {
     out.append(static_cast<char>(v & 0xff));
     out.append(static_cast<char>((v >> 8) & 0xff));
 }
 
-void put32(QByteArray &out, quint32 v)
+void Put32(QByteArray &out, quint32 v)
 {
-    put16(out, static_cast<int>(v & 0xffff));
-    put16(out, static_cast<int>(v >> 16));
+    Put16(out, static_cast<int>(v & 0xffff));
+    Put16(out, static_cast<int>(v >> 16));
 }
 
 } // namespace
 
-bool writeIco(const QString &path, const QList<QImage> &images)
+bool WriteIco(const QString &path, const QList<QImage> &images)
 {
     QList<QByteArray> pngs;
     for (const QImage &image : images) {
@@ -38,9 +38,9 @@ bool writeIco(const QString &path, const QList<QImage> &images)
     }
 
     QByteArray out;
-    put16(out, 0);  // reserved
-    put16(out, 1);  // an icon, not a cursor
-    put16(out, static_cast<int>(images.size()));
+    Put16(out, 0);  // reserved
+    Put16(out, 1);  // an icon, not a cursor
+    Put16(out, static_cast<int>(images.size()));
     quint32 offset = 6 + 16 * static_cast<quint32>(images.size());
     for (qsizetype i = 0; i < images.size(); ++i) {
         const int size = images[i].width();
@@ -48,10 +48,10 @@ bool writeIco(const QString &path, const QList<QImage> &images)
         out.append(static_cast<char>(size == 256 ? 0 : size));
         out.append('\0');  // no palette
         out.append('\0');  // reserved
-        put16(out, 1);     // colour planes
-        put16(out, 32);    // bits per pixel
-        put32(out, static_cast<quint32>(pngs[i].size()));
-        put32(out, offset);
+        Put16(out, 1);     // colour planes
+        Put16(out, 32);    // bits per pixel
+        Put32(out, static_cast<quint32>(pngs[i].size()));
+        Put32(out, offset);
         offset += static_cast<quint32>(pngs[i].size());
     }
     for (const QByteArray &png : pngs)

@@ -9,13 +9,13 @@
 namespace pictures {
 namespace {
 
-constexpr int kWidth = 153;
-constexpr int kHeight = 83;
-constexpr int kEmblemLeft = 7;
-constexpr int kTextLeft = 47;
-constexpr int kRightMargin = 4;
+constexpr int Width = 153;
+constexpr int Height = 83;
+constexpr int EmblemLeft = 7;
+constexpr int TextLeft = 47;
+constexpr int RightMargin = 4;
 
-QFont logoFont(const QString &family, int pixelSize, bool bold, int scale)
+QFont LogoFont(const QString &family, int pixelSize, bool bold, int scale)
 {
     QFont font(family);
     font.setPixelSize(pixelSize * scale);
@@ -28,13 +28,13 @@ QFont logoFont(const QString &family, int pixelSize, bool bold, int scale)
 
 } // namespace
 
-QImage drawLogo(int scale, const QString &family)
+QImage DrawLogo(int scale, const QString &family)
 {
     const QString title = QStringLiteral("Tonvell 테스트");
     const QString version = QStringLiteral("ver 1.0.0.0");
     const QString maker = QStringLiteral("by TonvellDev");
 
-    QImage image(kWidth * scale, kHeight * scale, QImage::Format_RGB888);
+    QImage image(Width * scale, Height * scale, QImage::Format_RGB888);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -42,13 +42,13 @@ QImage drawLogo(int scale, const QString &family)
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
 
     // The title as large as fits beside the emblem.
-    const int room = (kWidth - kTextLeft - kRightMargin) * scale;
+    const int room = (Width - TextLeft - RightMargin) * scale;
     int titleSize = 15;
     while (titleSize > 9
-           && QFontMetrics(logoFont(family, titleSize, true, scale)).horizontalAdvance(title) > room)
+           && QFontMetrics(LogoFont(family, titleSize, true, scale)).horizontalAdvance(title) > room)
         --titleSize;
-    const QFont titleFont = logoFont(family, titleSize, true, scale);
-    const QFont smallFont = logoFont(family, 11, false, scale);
+    const QFont titleFont = LogoFont(family, titleSize, true, scale);
+    const QFont smallFont = LogoFont(family, 11, false, scale);
     const QFontMetrics tm(titleFont);
     const QFontMetrics sm(smallFont);
 
@@ -57,17 +57,17 @@ QImage drawLogo(int scale, const QString &family)
     const int gapUnderTitle = 9 * scale;
     const int lineGap = 4 * scale;
     const int block = tm.ascent() + gapUnderTitle + 2 * sm.ascent() + lineGap;
-    const int top = (kHeight * scale - block) / 2;
+    const int top = (Height * scale - block) / 2;
     const int titleBase = top + tm.ascent();
     const int ruleY = titleBase + 4 * scale;
     const int versionBase = titleBase + gapUnderTitle + sm.ascent();
     const int makerBase = versionBase + lineGap + sm.ascent();
-    const int x = kTextLeft * scale;
+    const int x = TextLeft * scale;
 
     // The emblem, centred on the text block.
-    const QImage emblem = drawEmblem(32 * scale);
+    const QImage emblem = DrawEmblem(32 * scale);
     const int emblemTop = top + (block - emblem.height()) / 2;
-    p.drawImage(kEmblemLeft * scale, emblemTop, emblem);
+    p.drawImage(EmblemLeft * scale, emblemTop, emblem);
 
     p.setFont(titleFont);
     p.setPen(QColor(0, 0, 128));

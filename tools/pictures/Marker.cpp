@@ -9,7 +9,7 @@
 namespace pictures {
 namespace {
 
-const char *const kMarker1x[18] = {
+const char *const Marker1x[18] = {
     "....KK......",
     "...KYoK.....",
     "...KYoK.....",
@@ -30,7 +30,7 @@ const char *const kMarker1x[18] = {
     "...KKKKKKK..",
 };
 
-const char *const kMarker2x[36] = {
+const char *const Marker2x[36] = {
     "........KKKK............",
     ".......KYYYoK...........",
     "......KYYYYooK..........",
@@ -69,7 +69,7 @@ const char *const kMarker2x[36] = {
     "......KKKKKKKKKKKKKKK...",
 };
 
-QRgb colourOf(char c)
+QRgb ColourOf(char c)
 {
     switch (c) {
     case 'K': return qRgb(0, 0, 0);
@@ -84,20 +84,20 @@ QImage fromMap(const char *const *rows, int width, int height)
     QImage image(width, height, QImage::Format_RGB888);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, colourOf(rows[y][x]));
+            image.setPixel(x, y, ColourOf(rows[y][x]));
     return image;
 }
 
 } // namespace
 
-QImage drawMarker(int scale)
+QImage DrawMarker(int scale)
 {
     if (scale == 2)
-        return fromMap(kMarker2x, 24, 36);
-    return fromMap(kMarker1x, 12, 18);
+        return fromMap(Marker2x, 24, 36);
+    return fromMap(Marker1x, 12, 18);
 }
 
-QImage withWhiteTransparent(const QImage &whiteGround)
+QImage WithWhiteTransparent(const QImage &whiteGround)
 {
     QImage out = whiteGround.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < out.height(); ++y)

@@ -22,7 +22,7 @@ bool save(const QImage &image, const QDir &dir, const QString &name)
 
 // The logo's text is set in NanumGothic so that it looks the same wherever
 // the pictures are made.
-QString logoFont()
+QString LogoFont()
 {
     const char *const files[] = {
         "/usr/share/fonts/truetype/nanum/NanumGothic.ttf",
@@ -57,7 +57,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "make_pictures: cannot create %s\n", argv[1]);
         return 1;
     }
-    const QString family = logoFont();
+    const QString family = LogoFont();
     if (family.isEmpty()) {
         std::fprintf(stderr, "make_pictures: the NanumGothic font is missing (package fonts-nanum)\n");
         return 1;
@@ -65,28 +65,28 @@ int main(int argc, char **argv)
 
     using namespace pictures;
     bool ok = true;
-    ok &= save(drawKeyboard(1), dir, QStringLiteral("keyboard.png"));
-    ok &= save(drawKeyboard(2), dir, QStringLiteral("keyboard@2x.png"));
-    const QImage marker = drawMarker(1);
+    ok &= save(DrawKeyboard(1), dir, QStringLiteral("keyboard.png"));
+    ok &= save(DrawKeyboard(2), dir, QStringLiteral("keyboard@2x.png"));
+    const QImage marker = DrawMarker(1);
     ok &= save(marker, dir, QStringLiteral("marker.png"));
-    ok &= save(drawMarker(2), dir, QStringLiteral("marker@2x.png"));
-    ok &= save(withWhiteTransparent(marker), dir, QStringLiteral("marker_alpha.png"));
+    ok &= save(DrawMarker(2), dir, QStringLiteral("marker@2x.png"));
+    ok &= save(WithWhiteTransparent(marker), dir, QStringLiteral("marker_alpha.png"));
 
-    const QImage icon32 = drawEmblem(32);
-    const QImage icon64 = drawEmblem(64);
-    const QImage icon256 = drawEmblem(256);
+    const QImage icon32 = DrawEmblem(32);
+    const QImage icon64 = DrawEmblem(64);
+    const QImage icon256 = DrawEmblem(256);
     ok &= save(icon32, dir, QStringLiteral("icon.png"));
     ok &= save(icon64, dir, QStringLiteral("icon@2x.png"));
     ok &= save(icon256, dir, QStringLiteral("icon-256.png"));
     const QString ico = dir.filePath(QStringLiteral("icon.ico"));
-    if (writeIco(ico, {icon32, icon64, icon256})) {
+    if (WriteIco(ico, {icon32, icon64, icon256})) {
         std::printf("icon.ico\n");
     } else {
         std::fprintf(stderr, "make_pictures: cannot write %s\n", qPrintable(ico));
         ok = false;
     }
 
-    ok &= save(drawLogo(1, family), dir, QStringLiteral("logo.png"));
-    ok &= save(drawLogo(2, family), dir, QStringLiteral("logo@2x.png"));
+    ok &= save(DrawLogo(1, family), dir, QStringLiteral("logo.png"));
+    ok &= save(DrawLogo(2, family), dir, QStringLiteral("logo@2x.png"));
     return ok ? 0 : 1;
 }
