@@ -15,7 +15,7 @@ PACKAGES=(
   fonts-nanum
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format-14
   xvfb xdotool x11-utils xauth imagemagick
   pulseaudio pulseaudio-utils sox
   python3-numpy python3-pil
