@@ -57,8 +57,8 @@ constexpr std::array<SampleFile, 9> kSamples = {{{60, "C4"}, {63, "Ds4"}, {66, "
 // with the string's inharmonicity show it. Like every grand it was tuned
 // stretched: flat in the middle, sharp towards the treble. Each note is
 // retuned by the opposite amount.
-constexpr std::array<double, 15> kSampleCents = {-2.05, 0.49, 0.49, -2.60, -2.60, 2.26, 3.19, 3.19,
-                                                 3.28,  3.28, 4.64, 4.64,  7.54,  9.71, 9.71};
+constexpr std::array<double, 15> kSampleCents = {-1.09, 0.14, 0.17, -2.45, -2.45, 1.92, 3.21, 3.22,
+                                                 3.27,  3.26, 4.61, 4.70,  7.45,  9.23, 9.53};
 
 constexpr double kNoteSeconds = 0.95;        // rendered length of each note
 constexpr double kHoldSeconds = 0.48;        // from the strike to the damper's touch
