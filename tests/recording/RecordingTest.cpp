@@ -566,7 +566,7 @@ TEST_F(Recording, NotesAreNoBrighterThanAGrand)
 {
     for (int k = 0; k < kNotes; ++k) {
         const double ratio = centroidHz(&sound_->mid[sampleAt(kStrike[k] + 0.1)], sampleAt(0.1)) / expectedHz(k);
-        std::printf("note %2d: brightness %.2f\n", k, ratio);
+        std::printf("note %2d: brightness %.3f\n", k, ratio);
         if (kKeys[k] >= 65) {  // F4
             EXPECT_LE(ratio, 1.5) << "note " << k;
         }

@@ -60,6 +60,17 @@ constexpr std::array<SampleFile, 9> kSamples = {{{60, "C4"}, {63, "Ds4"}, {66, "
 constexpr std::array<double, 15> kSampleCents = {-1.09, 0.14, 0.17, -2.45, -2.45, 1.92, 3.21, 3.22,
                                                  3.27,  3.26, 4.61, 4.70,  7.45,  9.23, 9.53};
 
+// Two neighbouring notes often come from one sample, and the samples differ
+// in brightness (spectral centroid over the fundamental): from C4 to C5 it
+// falls from 1.95 to 1.11, in steps where the sample changes. The partials
+// above the fundamental of D4, E4, F4, G4 and B4 are raised or lowered by
+// this many dB so that their brightness 100 to 200 ms after the strike lies
+// on a straight line between those of the samples at their own keys (F4
+// held at 1.45). From C5 up the samples differ by less than 0.1 and are
+// left as they are.
+constexpr std::array<double, 15> kBrightnessDb = {0.0, 2.47, -3.40, 3.57, -0.50, 0.0, 5.89, 0.0,
+                                                  0.0, 0.0,  0.0,   0.0,  0.0,   0.0, 0.0};
+
 constexpr double kNoteSeconds = 0.95;        // rendered length of each note
 constexpr double kHoldSeconds = 0.48;        // from the strike to the damper's touch
 constexpr double kDamperDbPerSecond = 240.0;  // how fast the damper silences the lower partials
@@ -80,6 +91,21 @@ std::size_t nearestSample(int key)
         throw std::runtime_error("no sample within a semitone of key " + std::to_string(key));
     }
     return best;
+}
+
+// Scales everything above about 1.4 times the fundamental by `gainDb`
+// against the fundamental (a first-order shelf).
+void tiltNote(Stereo& note, double fundamentalHz, double gainDb)
+{
+    const double pole = detExp(-2.0 * kPi * 1.4 * fundamentalHz / kSampleRate);
+    const double gain = detExp(gainDb * (0.69314718055994530942 / 6.0205999132796239));  // 10^(dB/20)
+    for (std::vector<double>* channel : {&note.left, &note.right}) {
+        double low = 0.0;
+        for (double& x : *channel) {
+            low = (1.0 - pole) * x + pole * low;
+            x = low + gain * (x - low);
+        }
+    }
 }
 
 // The damper's felt meets the strings over 20 ms and then takes the sound
@@ -131,7 +157,8 @@ struct Note {
 
 // One key: the sample read at `pitchRatio` times its speed, the two
 // microphones lined up and folded towards the middle, placed at `pan`.
-Note playKey(const Stereo& sample, const MicPair& mics, double pitchRatio, double pan)
+Note playKey(const Stereo& sample, const MicPair& mics, double pitchRatio, double pan, double fundamentalHz,
+            double brightnessDb)
 {
     const double step = pitchRatio * kSourceRate / kSampleRate;  // sample positions per output sample
     // Keeps the sound up to about 20 kHz and nothing above 22.05 kHz.
@@ -160,6 +187,7 @@ Note playKey(const Stereo& sample, const MicPair& mics, double pitchRatio, doubl
         note.sound.left[j] = fade * panLeft * (mid + kSideGain * side);
         note.sound.right[j] = fade * panRight * (mid - kSideGain * side);
     }
+    tiltNote(note.sound, fundamentalHz, brightnessDb);
     highPass(note.sound.left, kLowCutHz, kSampleRate);
     highPass(note.sound.right, kLowCutHz, kSampleRate);
 
@@ -184,7 +212,8 @@ Stereo performScale(const std::string& samplesDir)
         const std::size_t s = nearestSample(kKeys[k]);
         const double cents = 100.0 * (kKeys[k] - kSamples[s].key) - kSampleCents[k];
         const double pan = -0.15 + 0.3 * static_cast<double>(k) / 14.0;  // low notes to the left, as at the keys
-        const Note note = playKey(samples[s], mics[s], detExp2(cents / 1200.0), pan);
+        const Note note =
+            playKey(samples[s], mics[s], detExp2(cents / 1200.0), pan, keyFrequency(kKeys[k]), kBrightnessDb[k]);
 
         const auto at = static_cast<std::size_t>(roundNearest(kStrike[k] * kSampleRate)) - kCodecDelay;
         const std::size_t start = at - note.strike;
