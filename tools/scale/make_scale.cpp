@@ -55,8 +55,8 @@ constexpr std::array<SampleFile, 9> kSamples = {{{60, "C4"}, {63, "Ds4"}, {66, "
 // sample that a note holds (50 to 450 ms after the strike, read faster or
 // slower by the note's shift), in cents, as the lowest partials fitted
 // with the string's inharmonicity show it. Like every grand it was tuned
-// stretched: flat in the middle, sharp towards the treble. Each note is
-// retuned by the opposite amount.
+// stretched: within a few cents around middle C, ever sharper towards the
+// treble. Each note is retuned by the opposite amount.
 constexpr std::array<double, 15> kSampleCents = {-1.09, 0.14, 0.17, -2.45, -2.45, 1.92, 3.21, 3.22,
                                                  3.27,  3.26, 4.61, 4.70,  7.45,  9.23, 9.53};
 
@@ -71,13 +71,13 @@ constexpr std::array<double, 15> kSampleCents = {-1.09, 0.14, 0.17, -2.45, -2.45
 constexpr std::array<double, 15> kBrightnessDb = {0.0, 2.47, -3.40, 3.57, -0.50, 0.0, 5.89, 0.0,
                                                   0.0, 0.0,  0.0,   0.0,  0.0,   0.0, 0.0};
 
-constexpr double kNoteSeconds = 0.95;        // rendered length of each note
-constexpr double kHoldSeconds = 0.48;        // from the strike to the damper's touch
+constexpr double kNoteSeconds = 0.95;         // rendered length of each note
+constexpr double kHoldSeconds = 0.48;         // from the strike to the damper's touch
 constexpr double kDamperDbPerSecond = 240.0;  // how fast the damper silences the lower partials
-constexpr double kNoteLevel = 0.1;           // RMS of each note's first 0.3 s (both channels summed)
-constexpr double kSideGain = 0.4;            // how much of the microphones' difference is kept
-constexpr double kLowCutHz = 30.0;           // rumble and hum of the recording room
-constexpr double kHissLevel = 0.00045;       // RMS of the background hiss
+constexpr double kNoteLevel = 0.1;            // RMS of each note's first 0.3 s (channels averaged)
+constexpr double kSideGain = 0.4;             // how much of the microphones' difference is kept
+constexpr double kLowCutHz = 30.0;            // rumble and hum of the recording room
+constexpr double kHissLevel = 0.00045;        // RMS of the background hiss
 
 std::size_t nearestSample(int key)
 {
