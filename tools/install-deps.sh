@@ -11,13 +11,15 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   # sound: decoder, output, and the encoder used only to make the recording
   libmpg123-dev libsdl2-dev libmp3lame-dev
+  # reads the piano samples the recording is made from
+  libsndfile1-dev
   # fonts that render the Hangul captions the same on every machine
   fonts-nanum
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format-14
   xvfb xdotool x11-utils xauth imagemagick
-  pulseaudio pulseaudio-utils sox
+  pulseaudio pulseaudio-utils sox libsox-fmt-mp3
   python3-numpy python3-pil
 )
 

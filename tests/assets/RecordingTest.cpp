@@ -228,6 +228,109 @@ double fundamentalHz(const double* x, std::size_t n)
     return 0.0;
 }
 
+// Magnitude spectrum of a Hann-windowed stretch, zero-padded to `size`.
+std::vector<double> magnitudeSpectrum(const double* x, std::size_t n, std::size_t size)
+{
+    std::vector<std::complex<double>> a(size);
+    for (std::size_t i = 0; i < n && i < size; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n - 1));
+        a[i] = x[i] * w;
+    }
+    fft(a);
+    std::vector<double> mag(size / 2);
+    for (std::size_t i = 0; i < mag.size(); ++i) {
+        mag[i] = std::abs(a[i]);
+    }
+    return mag;
+}
+
+struct Peak {
+    double hz = 0.0;
+    double magnitude = 0.0;
+};
+
+// The strongest peak of `mag` between lo and hi Hz, refined with a parabola
+// through the log magnitudes.
+Peak strongestPeak(const std::vector<double>& mag, std::size_t size, double lo, double hi)
+{
+    const double binHz = static_cast<double>(kRate) / static_cast<double>(size);
+    const auto first = std::max<std::size_t>(1, static_cast<std::size_t>(lo / binHz));
+    const auto last = std::min(mag.size() - 2, static_cast<std::size_t>(hi / binHz));
+    std::size_t best = first;
+    for (std::size_t i = first; i <= last; ++i) {
+        if (mag[i] > mag[best]) {
+            best = i;
+        }
+    }
+    const double l = std::log(mag[best - 1]), c = std::log(mag[best]), r = std::log(mag[best + 1]);
+    const double denom = l - 2.0 * c + r;
+    const double offset = denom < 0.0 ? 0.5 * (l - r) / denom : 0.0;
+    return {(static_cast<double>(best) + offset) * binHz, mag[best]};
+}
+
+// Pitch of a piano tone given its nominal fundamental: the frequency of its
+// first partial as the lowest six partials place it. A struck string's
+// partials lie at n f0 sqrt(1 + B n^2); each partial is found near where the
+// ones below it predict it, and (f_n / n)^2 = f0^2 + f0^2 B n^2 is fitted to
+// them by least squares, weighted by their strength, so that one beating or
+// shifted partial moves the result little. Partials 40 dB under the
+// strongest take no part.
+double partialFitHz(const double* x, std::size_t n, double nominalHz)
+{
+    constexpr std::size_t kSize = 1 << 18;
+    const std::vector<double> mag = magnitudeSpectrum(x, n, kSize);
+    const Peak first = strongestPeak(mag, kSize, nominalHz * 0.96, nominalHz * 1.04);
+    std::vector<Peak> partials{first};
+    double f0 = first.hz, b = 0.0;
+    double strongest = first.magnitude;
+    for (int k = 2; k <= 6; ++k) {
+        const double predicted = k * f0 * std::sqrt(1.0 + b * k * k);
+        if (predicted > 0.45 * kRate) {
+            break;
+        }
+        const Peak p = strongestPeak(mag, kSize, predicted - 0.1 * f0, predicted + 0.1 * f0);
+        partials.push_back(p);
+        strongest = std::max(strongest, p.magnitude);
+
+        // Weighted fit of y = c0 + c1 k^2.
+        double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (std::size_t i = 0; i < partials.size(); ++i) {
+            const double w = partials[i].magnitude >= 0.01 * strongest ? partials[i].magnitude : 0.0;
+            const double kk = static_cast<double>((i + 1) * (i + 1));
+            const double y = partials[i].hz * partials[i].hz / kk;
+            sw += w;
+            sx += w * kk;
+            sy += w * y;
+            sxx += w * kk * kk;
+            sxy += w * kk * y;
+        }
+        const double det = sw * sxx - sx * sx;
+        if (det > 0.0) {
+            const double c1 = (sw * sxy - sx * sy) / det;
+            const double c0 = (sy - c1 * sx) / sw;
+            if (c0 > 0.0 && c1 >= 0.0) {
+                f0 = std::sqrt(c0);
+                b = c1 / c0;
+            }
+        }
+    }
+    return f0 * std::sqrt(1.0 + b);
+}
+
+// Spectral centroid (power-weighted, whole band) of a stretch.
+double centroidHz(const double* x, std::size_t n)
+{
+    constexpr std::size_t kSize = 1 << 14;
+    const std::vector<double> mag = magnitudeSpectrum(x, n, kSize);
+    double moment = 0.0, power = 0.0;
+    for (std::size_t i = 1; i < mag.size(); ++i) {
+        const double p = mag[i] * mag[i];
+        moment += p * static_cast<double>(i) * kRate / kSize;
+        power += p;
+    }
+    return moment / power;
+}
+
 class Recording : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -352,15 +455,20 @@ TEST_F(Recording, DecodesTo19SecondsOfStereoAt44100)
 
 class NoteSlot : public Recording, public ::testing::WithParamInterface<int> {};
 
+// The held part of each note, 50 to 450 ms after the strike: past the
+// hammer's knock and before the damper.
 TEST_P(NoteSlot, IsInTune)
 {
     const int k = GetParam();
-    // Half a second of the held note, after the hammer's knock.
-    const std::size_t from = sampleAt(kStrike[k] + 0.03);
-    const double hz = fundamentalHz(&sound_->mid[from], sampleAt(0.45));
-    const double cents = 1200.0 * std::log2(hz / expectedHz(k));
-    std::printf("note %2d: %8.3f Hz, %+.3f cents\n", k, hz, cents);
-    EXPECT_LT(std::fabs(cents), 2.0) << hz << " Hz against " << expectedHz(k) << " Hz";
+    const std::size_t from = sampleAt(kStrike[k] + 0.05);
+    const std::size_t n = sampleAt(0.4);
+    const double fitted = partialFitHz(&sound_->mid[from], n, expectedHz(k));
+    const double peak = fundamentalHz(&sound_->mid[from], n);
+    const double cents = 1200.0 * std::log2(fitted / expectedHz(k));
+    const double peakCents = 1200.0 * std::log2(peak / expectedHz(k));
+    std::printf("note %2d: %9.4f Hz, %+.3f cents (fundamental's peak %+.3f cents)\n", k, fitted, cents, peakCents);
+    EXPECT_LT(std::fabs(cents), 0.5) << fitted << " Hz against " << expectedHz(k) << " Hz";
+    EXPECT_LT(std::fabs(peakCents), 2.0) << peak << " Hz against " << expectedHz(k) << " Hz";
 }
 
 TEST_P(NoteSlot, StrikesOnTime)
@@ -376,7 +484,7 @@ TEST_P(NoteSlot, StrikesOnTime)
     const double strike =
         static_cast<double>(begin + (first - env.begin()) * kHop + kWindow / 2) / static_cast<double>(kRate);
     std::printf("note %2d: strikes at %.4f s (%+.1f ms)\n", k, strike, 1000.0 * (strike - kStrike[k]));
-    EXPECT_NEAR(strike, kStrike[k], 0.015);
+    EXPECT_NEAR(strike, kStrike[k], 0.005);
 }
 
 // PlayNote plays one second from the slot's start: near-silence, the note,
@@ -413,20 +521,56 @@ TEST_P(NoteSlot, IsQuietBeforeTheStrikeAndDiesAwayWithinTheSecond)
     EXPECT_LT(diesAt, slotStartSeconds(k) + 1.0);
 }
 
+// Played through one loudspeaker the note keeps its loudness, and neither
+// loudspeaker dominates: over the first half second, the sum of the channels
+// is within 1 dB of the mean of their powers, and the channels are within
+// 3 dB of each other.
+TEST_P(NoteSlot, FoldsDownToMonoAndStaysBalanced)
+{
+    const int k = GetParam();
+    const std::size_t from = sampleAt(kStrike[k]), to = sampleAt(kStrike[k] + 0.5);
+    double left = 0, right = 0, mid = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        const double l = sound_->interleaved[2 * i], r = sound_->interleaved[2 * i + 1];
+        left += l * l;
+        right += r * r;
+        mid += sound_->mid[i] * sound_->mid[i];
+    }
+    const double monoDb = 10.0 * std::log10(mid / (0.5 * (left + right)));
+    const double balanceDb = 10.0 * std::log10(left / right);
+    std::printf("note %2d: mono %+.2f dB, left over right %+.2f dB\n", k, monoDb, balanceDb);
+    EXPECT_GT(monoDb, -1.0);
+    EXPECT_LT(std::fabs(balanceDb), 3.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scale, NoteSlot, ::testing::Range(0, kNotes));
 
 TEST_F(Recording, NotesAreEvenlyLoud)
 {
-    // Level of each note over its held half second.
+    // Level of each note over its first 0.3 s.
     std::vector<double> level;
     for (int k = 0; k < kNotes; ++k) {
-        const auto env = envelopeDb(sound_->mid, sampleAt(kStrike[k]), sampleAt(kStrike[k] + 0.5), 22050, 22050);
+        const auto env = envelopeDb(sound_->mid, sampleAt(kStrike[k]), sampleAt(kStrike[k] + 0.3), 13230, 13230);
         level.push_back(env.at(0));
     }
     const auto [quietest, loudest] = std::minmax_element(level.begin(), level.end());
     std::printf("note levels from %.2f dB (note %td) to %.2f dB (note %td)\n", *quietest, quietest - level.begin(),
                 *loudest, loudest - level.begin());
-    EXPECT_LT(*loudest - *quietest, 2.0);
+    EXPECT_LT(*loudest - *quietest, 1.5);
+}
+
+// Brightness: the spectral centroid 100 to 200 ms after the strike over the
+// fundamental. A grand's notes from F4 up stay at 1.5 or under; a voice
+// brighter than that sounds like a synthesiser.
+TEST_F(Recording, NotesAreNoBrighterThanAGrand)
+{
+    for (int k = 0; k < kNotes; ++k) {
+        const double ratio = centroidHz(&sound_->mid[sampleAt(kStrike[k] + 0.1)], sampleAt(0.1)) / expectedHz(k);
+        std::printf("note %2d: brightness %.3f\n", k, ratio);
+        if (kKeys[k] >= 65) {  // F4
+            EXPECT_LE(ratio, 1.5) << "note " << k;
+        }
+    }
 }
 
 // Slot 15 sounds no note: a faint, steady hiss to the end of the recording.

@@ -1,14 +1,15 @@
-// make_scale: plays the C major scale from C4 up to C6 on a synthesised
-// piano and writes it as the game's built-in recording, an MP3 file.
+// make_scale: plays the C major scale from C4 up to C6 on a grand piano,
+// from the recorded samples in samples/, and writes it as the game's
+// built-in recording, an MP3 file.
 //
-//   make_scale <output.mp3>
+//   make_scale <output.mp3> [<samples folder>]
 //
-// The output depends on nothing but this program and the LAME library, so
-// running it again gives the same bytes.
+// The output depends on nothing but this program, the samples and the LAME
+// library, so running it again gives the same bytes.
 
 #include "DetMath.h"
 #include "Id3.h"
-#include "Piano.h"
+#include "Sampler.h"
 
 #include <lame/lame.h>
 
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -41,28 +43,183 @@ constexpr std::array<double, 15> kStrike = {0.73, 1.93, 3.12, 4.32, 5.51, 6.71, 
 // C major from C4 to C6.
 constexpr std::array<int, 15> kKeys = {60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79, 81, 83, 84};
 
-constexpr double kHoldSeconds = 0.50;   // key down; the damper then ends the note
-constexpr double kNoteSeconds = 0.95;   // rendered length of each note
-constexpr double kNoteLevel = 0.1;      // RMS of each note's first 0.3 s
-constexpr double kHissLevel = 0.00045;  // RMS of the background hiss
+// The samples, one every minor third: key number and file name.
+struct SampleFile {
+    int key;
+    const char* name;
+};
+constexpr std::array<SampleFile, 9> kSamples = {{{60, "C4"}, {63, "Ds4"}, {66, "Fs4"}, {69, "A4"}, {72, "C5"},
+                                                 {75, "Ds5"}, {78, "Fs5"}, {81, "A5"}, {84, "C6"}}};
 
-Stereo performScale()
+// How far the piano itself was from equal temperament in the part of each
+// sample that a note holds (50 to 450 ms after the strike, read faster or
+// slower by the note's shift), in cents, as the lowest partials fitted
+// with the string's inharmonicity show it. Like every grand it was tuned
+// stretched: within a few cents around middle C, ever sharper towards the
+// treble. Each note is retuned by the opposite amount.
+constexpr std::array<double, 15> kSampleCents = {-1.09, 0.14, 0.17, -2.45, -2.45, 1.92, 3.21, 3.22,
+                                                 3.27,  3.26, 4.61, 4.70,  7.45,  9.23, 9.53};
+
+// Two neighbouring notes often come from one sample, and the samples differ
+// in brightness (spectral centroid over the fundamental): from C4 to C5 it
+// falls from 1.95 to 1.11, in steps where the sample changes. The partials
+// above the fundamental of D4, E4, F4, G4 and B4 are raised or lowered by
+// this many dB so that their brightness 100 to 200 ms after the strike lies
+// on a straight line between those of the samples at their own keys (F4
+// held at 1.45). From C5 up the samples differ by less than 0.1 and are
+// left as they are.
+constexpr std::array<double, 15> kBrightnessDb = {0.0, 2.47, -3.40, 3.57, -0.50, 0.0, 5.89, 0.0,
+                                                  0.0, 0.0,  0.0,   0.0,  0.0,   0.0, 0.0};
+
+constexpr double kNoteSeconds = 0.95;         // rendered length of each note
+constexpr double kHoldSeconds = 0.48;         // from the strike to the damper's touch
+constexpr double kDamperDbPerSecond = 240.0;  // how fast the damper silences the lower partials
+constexpr double kNoteLevel = 0.1;            // RMS of each note's first 0.3 s (channels averaged)
+constexpr double kSideGain = 0.4;             // how much of the microphones' difference is kept
+constexpr double kLowCutHz = 30.0;            // rumble and hum of the recording room
+constexpr double kHissLevel = 0.00045;        // RMS of the background hiss
+
+std::size_t nearestSample(int key)
 {
-    Stereo take(kInputSamples);
-    const auto noteLength = static_cast<std::size_t>(kNoteSeconds * kSampleRate);
-    for (std::size_t k = 0; k < kKeys.size(); ++k) {
-        Noise noise(0x70C0FFEEull + 7919ull * k);
-        PianoKey key;
-        key.midi = kKeys[k];
-        key.pan = -0.3 + 0.6 * static_cast<double>(k) / 14.0;  // as heard from the bench
-        key.holdSeconds = kHoldSeconds;
-        Stereo note = renderKey(key, noteLength, noise);
-        levelNote(note, 0.3, kNoteLevel);
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < kSamples.size(); ++i) {
+        if (std::abs(kSamples[i].key - key) < std::abs(kSamples[best].key - key)) {
+            best = i;
+        }
+    }
+    if (std::abs(kSamples[best].key - key) > 1) {
+        throw std::runtime_error("no sample within a semitone of key " + std::to_string(key));
+    }
+    return best;
+}
 
-        const auto start = static_cast<std::size_t>(roundNearest(kStrike[k] * kSampleRate)) - kCodecDelay;
-        for (std::size_t i = 0; i < noteLength && start + i < take.size(); ++i) {
-            take.left[start + i] += note.left[i];
-            take.right[start + i] += note.right[i];
+// Scales everything above about 1.4 times the fundamental by `gainDb`
+// against the fundamental (a first-order shelf).
+void tiltNote(Stereo& note, double fundamentalHz, double gainDb)
+{
+    const double pole = detExp(-2.0 * kPi * 1.4 * fundamentalHz / kSampleRate);
+    const double gain = detExp(gainDb * (0.69314718055994530942 / 6.0205999132796239));  // 10^(dB/20)
+    for (std::vector<double>* channel : {&note.left, &note.right}) {
+        double low = 0.0;
+        for (double& x : *channel) {
+            low = (1.0 - pole) * x + pole * low;
+            x = low + gain * (x - low);
+        }
+    }
+}
+
+// The damper's felt meets the strings over 20 ms and then takes the sound
+// down, the upper partials (above about 1.5 kHz) faster than the lower.
+void releaseKey(Stereo& note, std::size_t touch)
+{
+    const double split = detExp(-2.0 * kPi * 1500.0 / kSampleRate);
+    const double lowRate = kDamperDbPerSecond / 8.685889638065037 / kSampleRate;  // nepers per sample
+    const double highRate = 1.6 * lowRate;
+    const auto settle = static_cast<std::size_t>(0.02 * kSampleRate);
+    for (std::vector<double>* channel : {&note.left, &note.right}) {
+        double low = 0.0, lowNepers = 0.0, highNepers = 0.0;
+        for (std::size_t i = 0; i < channel->size(); ++i) {
+            double& x = (*channel)[i];
+            low = (1.0 - split) * x + split * low;
+            if (i < touch) {
+                continue;
+            }
+            const std::size_t t = i - touch;
+            const double press = t < settle ? 0.5 - 0.5 * detCos(kPi * static_cast<double>(t) / settle) : 1.0;
+            lowNepers += press * lowRate;
+            highNepers += press * highRate;
+            x = detExp(-lowNepers) * low + detExp(-highNepers) * (x - low);
+        }
+    }
+}
+
+// Scales a note so that the RMS of the sum of its channels over `seconds`
+// from `from` is `target`.
+void levelNote(Stereo& note, std::size_t from, double seconds, double target)
+{
+    const auto n = static_cast<std::size_t>(seconds * kSampleRate);
+    double power = 0.0;
+    for (std::size_t i = from; i < from + n && i < note.size(); ++i) {
+        const double mid = 0.5 * (note.left[i] + note.right[i]);
+        power += mid * mid;
+    }
+    const double gain = target / std::sqrt(power / static_cast<double>(n));
+    for (std::size_t i = 0; i < note.size(); ++i) {
+        note.left[i] *= gain;
+        note.right[i] *= gain;
+    }
+}
+
+struct Note {
+    Stereo sound;
+    std::size_t strike = 0;  // sample where the hammer is heard
+};
+
+// One key: the sample read at `pitchRatio` times its speed, the two
+// microphones lined up and folded towards the middle, placed at `pan`.
+Note playKey(const Stereo& sample, const MicPair& mics, double pitchRatio, double pan, double fundamentalHz,
+            double brightnessDb)
+{
+    const double step = pitchRatio * kSourceRate / kSampleRate;  // sample positions per output sample
+    // Keeps the sound up to about 20 kHz and nothing above 22.05 kHz.
+    const Resampler resampler(21000.0 / (pitchRatio * kSourceRate), 64, 8.0);
+
+    std::vector<double> left(sample.left), right(sample.right);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        left[i] *= mics.gainLeft;
+        right[i] *= mics.gainRight;
+    }
+    const double theta = (pan + 1.0) * kPi / 4.0;
+    const double panLeft = 1.41421356237309504880 * detCos(theta);
+    const double panRight = 1.41421356237309504880 * detSin(theta);
+
+    Note note;
+    note.sound = Stereo(static_cast<std::size_t>(kNoteSeconds * kSampleRate));
+    const auto fadeIn = static_cast<std::size_t>(0.003 * kSampleRate);
+    for (std::size_t j = 0; j < note.sound.size(); ++j) {
+        const double p = static_cast<double>(j) * step;
+        const double l = resampler.at(left, p);
+        const double r = resampler.at(right, p + mics.lag);
+        const double mid = 0.5 * (l + r);
+        const double side = 0.5 * (l - r);
+        // The samples begin a few milliseconds before the hammer.
+        const double fade = j < fadeIn ? 0.5 - 0.5 * detCos(kPi * static_cast<double>(j) / fadeIn) : 1.0;
+        note.sound.left[j] = fade * panLeft * (mid + kSideGain * side);
+        note.sound.right[j] = fade * panRight * (mid - kSideGain * side);
+    }
+    tiltNote(note.sound, fundamentalHz, brightnessDb);
+    highPass(note.sound.left, kLowCutHz, kSampleRate);
+    highPass(note.sound.right, kLowCutHz, kSampleRate);
+
+    note.strike = findStrike(note.sound, 88);  // 2 ms windows
+    releaseKey(note.sound, note.strike + static_cast<std::size_t>(kHoldSeconds * kSampleRate));
+    levelNote(note.sound, note.strike, 0.3, kNoteLevel);
+    return note;
+}
+
+Stereo performScale(const std::string& samplesDir)
+{
+    std::vector<Stereo> samples;
+    std::vector<MicPair> mics;
+    for (const SampleFile& s : kSamples) {
+        samples.push_back(readSample(samplesDir + "/" + s.name + ".flac"));
+        const std::size_t strike = findStrike(samples.back(), 96);
+        mics.push_back(alignMicrophones(samples.back(), strike, kSourceRate / 2, 200));
+    }
+
+    Stereo take(kInputSamples);
+    for (std::size_t k = 0; k < kKeys.size(); ++k) {
+        const std::size_t s = nearestSample(kKeys[k]);
+        const double cents = 100.0 * (kKeys[k] - kSamples[s].key) - kSampleCents[k];
+        const double pan = -0.15 + 0.3 * static_cast<double>(k) / 14.0;  // low notes to the left, as at the keys
+        const Note note =
+            playKey(samples[s], mics[s], detExp2(cents / 1200.0), pan, keyFrequency(kKeys[k]), kBrightnessDb[k]);
+
+        const auto at = static_cast<std::size_t>(roundNearest(kStrike[k] * kSampleRate)) - kCodecDelay;
+        const std::size_t start = at - note.strike;
+        for (std::size_t i = 0; i < note.sound.size() && start + i < take.size(); ++i) {
+            take.left[start + i] += note.sound.left[i];
+            take.right[start + i] += note.sound.right[i];
         }
     }
     return take;
@@ -169,12 +326,12 @@ int countFrames(const std::vector<std::uint8_t>& mp3)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output.mp3>\n", argc > 0 ? argv[0] : "make_scale");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s <output.mp3> [<samples folder>]\n", argc > 0 ? argv[0] : "make_scale");
         return 2;
     }
     try {
-        Stereo take = performScale();
+        Stereo take = performScale(argc == 3 ? argv[2] : TONVELL_PIANO_SAMPLES);
         addHiss(take);
         const std::vector<std::uint8_t> audio = encode(toPcm16(take));
         const int frames = countFrames(audio);

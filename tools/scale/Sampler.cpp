@@ -1,0 +1,200 @@
+#include "Sampler.h"
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace scale {
+
+namespace {
+
+constexpr int kTableSteps = 512;
+
+// Modified Bessel function of the first kind, order zero, by its series.
+double besselI0(double z)
+{
+    const double q = 0.25 * z * z;
+    double term = 1.0;
+    double sum = 1.0;
+    for (int k = 1; k < 60; ++k) {
+        term = term * q / (static_cast<double>(k) * k);
+        sum += term;
+        if (term < sum * 1e-18) {
+            break;
+        }
+    }
+    return sum;
+}
+
+}  // namespace
+
+double keyFrequency(int midi)
+{
+    return 440.0 * detExp2((midi - 69) / 12.0);
+}
+
+Stereo readSample(const std::string& path)
+{
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) {
+        throw std::runtime_error("cannot read " + path + ": " + sf_strerror(nullptr));
+    }
+    if (info.samplerate != kSourceRate || info.channels != 2 ||
+        (info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16) {
+        sf_close(f);
+        throw std::runtime_error(path + ": expected 16-bit stereo at 48 kHz");
+    }
+    std::vector<short> pcm(static_cast<std::size_t>(2 * info.frames));
+    const sf_count_t got = sf_readf_short(f, pcm.data(), info.frames);
+    sf_close(f);
+    if (got != info.frames) {
+        throw std::runtime_error(path + ": short read");
+    }
+    Stereo s(static_cast<std::size_t>(info.frames));
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        s.left[i] = pcm[2 * i] / 32768.0;
+        s.right[i] = pcm[2 * i + 1] / 32768.0;
+    }
+    return s;
+}
+
+std::size_t findStrike(const Stereo& sound, std::size_t window)
+{
+    const std::size_t n = sound.size();
+    if (n < window) {
+        return 0;
+    }
+    // Running power of the sum over each window.
+    std::vector<double> power(n - window + 1);
+    double acc = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double m = sound.left[i] + sound.right[i];
+        acc += m * m;
+        if (i >= window) {
+            const double old = sound.left[i - window] + sound.right[i - window];
+            acc -= old * old;
+        }
+        if (i + 1 >= window) {
+            power[i + 1 - window] = acc;
+        }
+    }
+    double loudest = 0.0;
+    for (double p : power) {
+        loudest = p > loudest ? p : loudest;
+    }
+    for (std::size_t i = 0; i < power.size(); ++i) {
+        if (power[i] >= 0.01 * loudest) {  // 20 dB
+            return i + window / 2;
+        }
+    }
+    return 0;
+}
+
+MicPair alignMicrophones(const Stereo& sound, std::size_t from, std::size_t length, int maxLag)
+{
+    if (from < static_cast<std::size_t>(maxLag) + 1 || from + length + maxLag + 1 > sound.size()) {
+        throw std::runtime_error("sample too short to compare its microphones");
+    }
+    const double* l = &sound.left[from];
+    double ll = 0.0;
+    for (std::size_t i = 0; i < length; ++i) {
+        ll += l[i] * l[i];
+    }
+    std::vector<double> corr(static_cast<std::size_t>(2 * maxLag + 1));
+    std::vector<double> rr(corr.size());
+    for (int lag = -maxLag; lag <= maxLag; ++lag) {
+        const double* r = &sound.right[from + lag];
+        double lr = 0.0, r2 = 0.0;
+        for (std::size_t i = 0; i < length; ++i) {
+            lr += l[i] * r[i];
+            r2 += r[i] * r[i];
+        }
+        corr[static_cast<std::size_t>(lag + maxLag)] = lr / std::sqrt(ll * r2);
+        rr[static_cast<std::size_t>(lag + maxLag)] = r2;
+    }
+    std::size_t best = 1;
+    for (std::size_t i = 1; i + 1 < corr.size(); ++i) {
+        if (corr[i] > corr[best]) {
+            best = i;
+        }
+    }
+    // A parabola through the best lag and its neighbours.
+    const double a = corr[best - 1], b = corr[best], c = corr[best + 1];
+    const double denom = a - 2.0 * b + c;
+    const double offset = denom < 0.0 ? 0.5 * (a - c) / denom : 0.0;
+
+    MicPair pair;
+    pair.lag = static_cast<double>(best) - maxLag + offset;
+    const double mean = 0.5 * (ll + rr[best]);
+    pair.gainLeft = std::sqrt(mean / ll);
+    pair.gainRight = std::sqrt(mean / rr[best]);
+    return pair;
+}
+
+Resampler::Resampler(double cutoff, int halfWidth, double beta) : halfWidth_(halfWidth)
+{
+    table_.resize(static_cast<std::size_t>(halfWidth) * kTableSteps + 2);
+    const double norm = 1.0 / besselI0(beta);
+    for (std::size_t m = 0; m < table_.size(); ++m) {
+        const double x = static_cast<double>(m) / kTableSteps;
+        const double u = x / halfWidth;
+        if (u >= 1.0) {
+            table_[m] = 0.0;
+            continue;
+        }
+        const double window = besselI0(beta * std::sqrt(1.0 - u * u)) * norm;
+        const double arg = 2.0 * kPi * cutoff * x;
+        const double sinc = m == 0 ? 1.0 : detSin(arg) / arg;
+        table_[m] = 2.0 * cutoff * sinc * window;
+    }
+}
+
+double Resampler::kernel(double distance) const
+{
+    const double pos = distance * kTableSteps;
+    const double whole = std::floor(pos);
+    const auto m = static_cast<std::size_t>(whole);
+    const double frac = pos - whole;
+    return table_[m] + frac * (table_[m + 1] - table_[m]);
+}
+
+double Resampler::at(const std::vector<double>& x, double position) const
+{
+    const double base = std::floor(position);
+    const auto first = static_cast<long long>(base) - halfWidth_ + 1;
+    double sum = 0.0;
+    for (long long t = first; t < first + 2 * halfWidth_; ++t) {
+        if (t < 0 || t >= static_cast<long long>(x.size())) {
+            continue;
+        }
+        const double d = std::fabs(position - static_cast<double>(t));
+        if (d < halfWidth_) {
+            sum += kernel(d) * x[static_cast<std::size_t>(t)];
+        }
+    }
+    return sum;
+}
+
+void highPass(std::vector<double>& x, double cornerHz, double rate)
+{
+    const double w = kPi * cornerHz / rate;
+    const double k = detSin(w) / detCos(w);
+    const double root2 = 1.41421356237309504880;
+    const double norm = 1.0 / (1.0 + root2 * k + k * k);
+    const double b0 = norm, b1 = -2.0 * norm, b2 = norm;
+    const double a1 = 2.0 * (k * k - 1.0) * norm;
+    const double a2 = (1.0 - root2 * k + k * k) * norm;
+    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    for (double& v : x) {
+        const double y = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = v;
+        y2 = y1;
+        y1 = y;
+        v = y;
+    }
+}
+
+}  // namespace scale
