@@ -27,19 +27,19 @@ QColor Grey(int v, int alpha = 255) { return QColor(v, v, v, alpha); }
 
 // Centres of the black keys, as an offset from the border line they sit on:
 // in each octave C# leans left, D# right, F# and A# outwards, G# in the middle.
-struct BlackKey {
+struct TBlackKey {
     int border;  // the white-key border line the key sits over
     int lean;    // offset of its centre from that line
 };
 
-std::array<BlackKey, 11> BlackKeys()
+std::array<TBlackKey, 11> BlackKeys()
 {
-    std::array<BlackKey, 11> keys{};
+    std::array<TBlackKey, 11> keys{};
     int n = 0;
     for (int octave = 0; octave * 7 < WhiteKeys; ++octave) {
         const int c = octave * 7;
-        const BlackKey inOctave[] = {{c + 1, -2}, {c + 2, 2}, {c + 4, -2}, {c + 5, 0}, {c + 6, 2}};
-        for (const BlackKey &k : inOctave) {
+        const TBlackKey inOctave[] = {{c + 1, -2}, {c + 2, 2}, {c + 4, -2}, {c + 5, 0}, {c + 6, 2}};
+        for (const TBlackKey &k : inOctave) {
             if (k.border < WhiteKeys && n < static_cast<int>(keys.size()))
                 keys[n++] = k;
         }
@@ -154,7 +154,7 @@ QImage DrawKeyboard(int scale)
         QPainter p(&image);
         p.scale(scale, scale);
         DrawWhiteKeys(p);
-        for (const BlackKey &k : BlackKeys()) {
+        for (const TBlackKey &k : BlackKeys()) {
             const int centre = BorderX(k.border) + k.lean;
             DrawBlackKey(p, centre - BlackWidth / 2);
         }

@@ -10,16 +10,16 @@
 
 namespace scale {
 
-inline constexpr double kPi = 3.14159265358979323846;
+inline constexpr double Pi = 3.14159265358979323846;
 
 // Nearest integer, ties away from zero; exact in IEEE arithmetic.
-inline double roundNearest(double x)
+inline double RoundNearest(double x)
 {
     return x < 0 ? -std::floor(-x + 0.5) : std::floor(x + 0.5);
 }
 
 // e^x for |x| up to a few hundred.
-inline double detExp(double x)
+inline double DetExp(double x)
 {
     constexpr double ln2Hi = 6.93147180369123816490e-01;  // exact in 32 bits
     constexpr double ln2Lo = 1.90821492927058770002e-10;
@@ -27,7 +27,7 @@ inline double detExp(double x)
     if (x < -700.0) {
         return 0.0;
     }
-    const double n = roundNearest(x * invLn2);
+    const double n = RoundNearest(x * invLn2);
     const double r = (x - n * ln2Hi) - n * ln2Lo;  // |r| <= 0.35
     double term = 1.0;
     double sum = 1.0;
@@ -39,23 +39,23 @@ inline double detExp(double x)
 }
 
 // 2^x
-inline double detExp2(double x)
+inline double DetExp2(double x)
 {
-    return detExp(x * 0.69314718055994530942);
+    return DetExp(x * 0.69314718055994530942);
 }
 
 // sin and cos by reduction to [-pi, pi] and a long Taylor series.
-inline double reduceAngle(double x)
+inline double ReduceAngle(double x)
 {
     constexpr double twoPiHi = 6.28318530717958623200e+00;
     constexpr double twoPiLo = 2.44929359829470635446e-16;
-    const double k = roundNearest(x / twoPiHi);
+    const double k = RoundNearest(x / twoPiHi);
     return (x - k * twoPiHi) - k * twoPiLo;
 }
 
-inline double detSin(double x)
+inline double DetSin(double x)
 {
-    const double r = reduceAngle(x);
+    const double r = ReduceAngle(x);
     const double r2 = r * r;
     double term = r;
     double sum = r;
@@ -66,9 +66,9 @@ inline double detSin(double x)
     return sum;
 }
 
-inline double detCos(double x)
+inline double DetCos(double x)
 {
-    const double r = reduceAngle(x);
+    const double r = ReduceAngle(x);
     const double r2 = r * r;
     double term = 1.0;
     double sum = 1.0;
@@ -80,11 +80,11 @@ inline double detCos(double x)
 }
 
 // Fixed-seed noise source (SplitMix64). Integer arithmetic only.
-class Noise {
+class TNoise {
 public:
-    explicit Noise(std::uint64_t seed) : state_(seed) {}
+    explicit TNoise(std::uint64_t seed) : state_(seed) {}
 
-    std::uint64_t next()
+    std::uint64_t Next()
     {
         std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -93,12 +93,12 @@ public:
     }
 
     // Uniform in [0, 1).
-    double uniform() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
+    double Uniform() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
 
     // Roughly normal, zero mean and unit variance (sum of four uniforms).
-    double gauss()
+    double Gauss()
     {
-        const double s = uniform() + uniform() + uniform() + uniform() - 2.0;
+        const double s = Uniform() + Uniform() + Uniform() + Uniform() - 2.0;
         return s * 1.7320508075688772;
     }
 

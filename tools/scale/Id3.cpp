@@ -6,7 +6,7 @@ namespace scale {
 
 namespace {
 
-void putBigEndian(std::vector<std::uint8_t>& out, std::uint32_t v)
+void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
     for (int shift = 24; shift >= 0; shift -= 8) {
         out.push_back(static_cast<std::uint8_t>(v >> shift));
@@ -14,7 +14,7 @@ void putBigEndian(std::vector<std::uint8_t>& out, std::uint32_t v)
 }
 
 // A text frame: encoding 1 (UTF-16 with byte order mark), little endian.
-void putTextFrame(std::vector<std::uint8_t>& out, const char* id, const std::u16string& text)
+void PutTextFrame(std::vector<std::uint8_t>& out, const char* id, const std::u16string& text)
 {
     std::vector<std::uint8_t> body{0x01, 0xFF, 0xFE};
     for (char16_t c : text) {
@@ -22,7 +22,7 @@ void putTextFrame(std::vector<std::uint8_t>& out, const char* id, const std::u16
         body.push_back(static_cast<std::uint8_t>(c >> 8));
     }
     out.insert(out.end(), id, id + 4);
-    putBigEndian(out, static_cast<std::uint32_t>(body.size()));
+    PutBigEndian(out, static_cast<std::uint32_t>(body.size()));
     out.push_back(0);  // flags
     out.push_back(0);
     out.insert(out.end(), body.begin(), body.end());
@@ -35,12 +35,12 @@ std::u16string widen(const std::string& ascii)
 
 }  // namespace
 
-std::vector<std::uint8_t> id3v2Tag(const TrackInfo& info)
+std::vector<std::uint8_t> id3v2Tag(const TTrackInfo& info)
 {
     std::vector<std::uint8_t> frames;
-    putTextFrame(frames, "TIT2", info.title);
-    putTextFrame(frames, "TYER", widen(info.year));
-    putTextFrame(frames, "TRCK", widen(std::to_string(info.track)));
+    PutTextFrame(frames, "TIT2", info.title);
+    PutTextFrame(frames, "TYER", widen(info.year));
+    PutTextFrame(frames, "TRCK", widen(std::to_string(info.track)));
 
     const std::uint32_t size = static_cast<std::uint32_t>(frames.size());
     if (size >= (1u << 28)) {
@@ -55,7 +55,7 @@ std::vector<std::uint8_t> id3v2Tag(const TrackInfo& info)
     return tag;
 }
 
-std::vector<std::uint8_t> id3v1Tag(const TrackInfo& info)
+std::vector<std::uint8_t> id3v1Tag(const TTrackInfo& info)
 {
     if (info.titleLegacy.size() > 30 || info.year.size() != 4 || info.track < 1 || info.track > 255) {
         throw std::invalid_argument("track information does not fit ID3v1");

@@ -9,10 +9,10 @@ namespace scale {
 
 namespace {
 
-constexpr int kTableSteps = 512;
+constexpr int TableSteps = 512;
 
 // Modified Bessel function of the first kind, order zero, by its series.
-double besselI0(double z)
+double BesselI0(double z)
 {
     const double q = 0.25 * z * z;
     double term = 1.0;
@@ -29,22 +29,22 @@ double besselI0(double z)
 
 }  // namespace
 
-double keyFrequency(int midi)
+double KeyFrequency(int midi)
 {
-    return 440.0 * detExp2((midi - 69) / 12.0);
+    return 440.0 * DetExp2((midi - 69) / 12.0);
 }
 
-Stereo readSample(const std::string& path)
+TStereo ReadSample(const std::string& path)
 {
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
     if (!f) {
         throw std::runtime_error("cannot read " + path + ": " + sf_strerror(nullptr));
     }
-    if (info.samplerate != kSourceRate || info.channels != 2 ||
+    if (info.samplerate != SourceRate || info.channels != 2 ||
         (info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16) {
         sf_close(f);
-        throw std::runtime_error(path + ": expected 16-bit stereo at 48 kHz");
+        throw std::runtime_error(path + ": expected 16-bit stereo at 48 Hz");
     }
     std::vector<short> pcm(static_cast<std::size_t>(2 * info.frames));
     const sf_count_t got = sf_readf_short(f, pcm.data(), info.frames);
@@ -52,7 +52,7 @@ Stereo readSample(const std::string& path)
     if (got != info.frames) {
         throw std::runtime_error(path + ": short read");
     }
-    Stereo s(static_cast<std::size_t>(info.frames));
+    TStereo s(static_cast<std::size_t>(info.frames));
     for (std::size_t i = 0; i < s.size(); ++i) {
         s.left[i] = pcm[2 * i] / 32768.0;
         s.right[i] = pcm[2 * i + 1] / 32768.0;
@@ -60,7 +60,7 @@ Stereo readSample(const std::string& path)
     return s;
 }
 
-std::size_t findStrike(const Stereo& sound, std::size_t window)
+std::size_t FindStrike(const TStereo& sound, std::size_t window)
 {
     const std::size_t n = sound.size();
     if (n < window) {
@@ -92,7 +92,7 @@ std::size_t findStrike(const Stereo& sound, std::size_t window)
     return 0;
 }
 
-MicPair alignMicrophones(const Stereo& sound, std::size_t from, std::size_t length, int maxLag)
+TMicPair AlignMicrophones(const TStereo& sound, std::size_t from, std::size_t length, int maxLag)
 {
     if (from < static_cast<std::size_t>(maxLag) + 1 || from + length + maxLag + 1 > sound.size()) {
         throw std::runtime_error("sample too short to compare its microphones");
@@ -125,7 +125,7 @@ MicPair alignMicrophones(const Stereo& sound, std::size_t from, std::size_t leng
     const double denom = a - 2.0 * b + c;
     const double offset = denom < 0.0 ? 0.5 * (a - c) / denom : 0.0;
 
-    MicPair pair;
+    TMicPair pair;
     pair.lag = static_cast<double>(best) - maxLag + offset;
     const double mean = 0.5 * (ll + rr[best]);
     pair.gainLeft = std::sqrt(mean / ll);
@@ -133,34 +133,34 @@ MicPair alignMicrophones(const Stereo& sound, std::size_t from, std::size_t leng
     return pair;
 }
 
-Resampler::Resampler(double cutoff, int halfWidth, double beta) : halfWidth_(halfWidth)
+TResampler::TResampler(double cutoff, int halfWidth, double beta) : halfWidth_(halfWidth)
 {
-    table_.resize(static_cast<std::size_t>(halfWidth) * kTableSteps + 2);
-    const double norm = 1.0 / besselI0(beta);
+    table_.resize(static_cast<std::size_t>(halfWidth) * TableSteps + 2);
+    const double norm = 1.0 / BesselI0(beta);
     for (std::size_t m = 0; m < table_.size(); ++m) {
-        const double x = static_cast<double>(m) / kTableSteps;
+        const double x = static_cast<double>(m) / TableSteps;
         const double u = x / halfWidth;
         if (u >= 1.0) {
             table_[m] = 0.0;
             continue;
         }
-        const double window = besselI0(beta * std::sqrt(1.0 - u * u)) * norm;
-        const double arg = 2.0 * kPi * cutoff * x;
-        const double sinc = m == 0 ? 1.0 : detSin(arg) / arg;
+        const double window = BesselI0(beta * std::sqrt(1.0 - u * u)) * norm;
+        const double arg = 2.0 * Pi * cutoff * x;
+        const double sinc = m == 0 ? 1.0 : DetSin(arg) / arg;
         table_[m] = 2.0 * cutoff * sinc * window;
     }
 }
 
-double Resampler::kernel(double distance) const
+double TResampler::Kernel(double distance) const
 {
-    const double pos = distance * kTableSteps;
+    const double pos = distance * TableSteps;
     const double whole = std::floor(pos);
     const auto m = static_cast<std::size_t>(whole);
     const double frac = pos - whole;
     return table_[m] + frac * (table_[m + 1] - table_[m]);
 }
 
-double Resampler::at(const std::vector<double>& x, double position) const
+double TResampler::at(const std::vector<double>& x, double position) const
 {
     const double base = std::floor(position);
     const auto first = static_cast<long long>(base) - halfWidth_ + 1;
@@ -171,16 +171,16 @@ double Resampler::at(const std::vector<double>& x, double position) const
         }
         const double d = std::fabs(position - static_cast<double>(t));
         if (d < halfWidth_) {
-            sum += kernel(d) * x[static_cast<std::size_t>(t)];
+            sum += Kernel(d) * x[static_cast<std::size_t>(t)];
         }
     }
     return sum;
 }
 
-void highPass(std::vector<double>& x, double cornerHz, double rate)
+void HighPass(std::vector<double>& x, double cornerHz, double rate)
 {
-    const double w = kPi * cornerHz / rate;
-    const double k = detSin(w) / detCos(w);
+    const double w = Pi * cornerHz / rate;
+    const double k = DetSin(w) / DetCos(w);
     const double root2 = 1.41421356237309504880;
     const double norm = 1.0 / (1.0 + root2 * k + k * k);
     const double b0 = norm, b1 = -2.0 * norm, b2 = norm;

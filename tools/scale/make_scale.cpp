@@ -30,25 +30,25 @@ using namespace scale;
 
 // LAME turns 836,353 ... 837,504 input samples into 728 frames of 1,152
 // samples (19.02 s); the longest input keeps the hiss running to the end.
-constexpr std::size_t kInputSamples = 837504;
-constexpr int kFrameCount = 728;
+constexpr std::size_t InputSamples = 837504;
+constexpr int FrameCount = 728;
 // LAME's encoder delay (576) plus the decoder's (529): the sound comes out
 // of a decoder this many samples later than it went in.
-constexpr int kCodecDelay = 1105;
+constexpr int CodecDelay = 1105;
 
 // Where each hammer strikes, in seconds of the decoded recording. The game
 // seeks to 400 + 1200 k ms and expects the note about 0.3 s later.
-constexpr std::array<double, 15> kStrike = {0.73, 1.93, 3.12, 4.32, 5.51, 6.71, 7.90, 9.10,
+constexpr std::array<double, 15> Strike = {0.73, 1.93, 3.12, 4.32, 5.51, 6.71, 7.90, 9.10,
                                             10.30, 11.50, 12.69, 13.89, 15.08, 16.28, 17.47};
 // C major from C4 to C6.
-constexpr std::array<int, 15> kKeys = {60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79, 81, 83, 84};
+constexpr std::array<int, 15> Keys = {60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79, 81, 83, 84};
 
 // The samples, one every minor third: key number and file name.
-struct SampleFile {
+struct TSampleFile {
     int key;
     const char* name;
 };
-constexpr std::array<SampleFile, 9> kSamples = {{{60, "C4"}, {63, "Ds4"}, {66, "Fs4"}, {69, "A4"}, {72, "C5"},
+constexpr std::array<TSampleFile, 9> Samples = {{{60, "C4"}, {63, "Ds4"}, {66, "Fs4"}, {69, "A4"}, {72, "C5"},
                                                  {75, "Ds5"}, {78, "Fs5"}, {81, "A5"}, {84, "C6"}}};
 
 // How far the piano itself was from equal temperament in the part of each
@@ -57,7 +57,7 @@ constexpr std::array<SampleFile, 9> kSamples = {{{60, "C4"}, {63, "Ds4"}, {66, "
 // with the string's inharmonicity show it. Like every grand it was tuned
 // stretched: within a few cents around middle C, ever sharper towards the
 // treble. Each note is retuned by the opposite amount.
-constexpr std::array<double, 15> kSampleCents = {-1.09, 0.14, 0.17, -2.45, -2.45, 1.92, 3.21, 3.22,
+constexpr std::array<double, 15> SampleCents = {-1.09, 0.14, 0.17, -2.45, -2.45, 1.92, 3.21, 3.22,
                                                  3.27,  3.26, 4.61, 4.70,  7.45,  9.23, 9.53};
 
 // Two neighbouring notes often come from one sample, and the samples differ
@@ -68,26 +68,26 @@ constexpr std::array<double, 15> kSampleCents = {-1.09, 0.14, 0.17, -2.45, -2.45
 // on a straight line between those of the samples at their own keys (F4
 // held at 1.45). From C5 up the samples differ by less than 0.1 and are
 // left as they are.
-constexpr std::array<double, 15> kBrightnessDb = {0.0, 2.47, -3.40, 3.57, -0.50, 0.0, 5.89, 0.0,
+constexpr std::array<double, 15> BrightnessDb = {0.0, 2.47, -3.40, 3.57, -0.50, 0.0, 5.89, 0.0,
                                                   0.0, 0.0,  0.0,   0.0,  0.0,   0.0, 0.0};
 
-constexpr double kNoteSeconds = 0.95;         // rendered length of each note
-constexpr double kHoldSeconds = 0.48;         // from the strike to the damper's touch
-constexpr double kDamperDbPerSecond = 240.0;  // how fast the damper silences the lower partials
-constexpr double kNoteLevel = 0.1;            // RMS of each note's first 0.3 s (channels averaged)
-constexpr double kSideGain = 0.4;             // how much of the microphones' difference is kept
-constexpr double kLowCutHz = 30.0;            // rumble and hum of the recording room
-constexpr double kHissLevel = 0.00045;        // RMS of the background hiss
+constexpr double NoteSeconds = 0.95;         // rendered length of each note
+constexpr double HoldSeconds = 0.48;         // from the strike to the damper's touch
+constexpr double DamperDbPerSecond = 240.0;  // how fast the damper silences the lower partials
+constexpr double NoteLevel = 0.1;            // RMS of each note's first 0.3 s (channels averaged)
+constexpr double SideGain = 0.4;             // how much of the microphones' difference is kept
+constexpr double LowCutHz = 30.0;            // rumble and hum of the recording room
+constexpr double HissLevel = 0.00045;        // RMS of the background hiss
 
-std::size_t nearestSample(int key)
+std::size_t NearestSample(int key)
 {
     std::size_t best = 0;
-    for (std::size_t i = 1; i < kSamples.size(); ++i) {
-        if (std::abs(kSamples[i].key - key) < std::abs(kSamples[best].key - key)) {
+    for (std::size_t i = 1; i < Samples.size(); ++i) {
+        if (std::abs(Samples[i].key - key) < std::abs(Samples[best].key - key)) {
             best = i;
         }
     }
-    if (std::abs(kSamples[best].key - key) > 1) {
+    if (std::abs(Samples[best].key - key) > 1) {
         throw std::runtime_error("no sample within a semitone of key " + std::to_string(key));
     }
     return best;
@@ -95,10 +95,10 @@ std::size_t nearestSample(int key)
 
 // Scales everything above about 1.4 times the fundamental by `gainDb`
 // against the fundamental (a first-order shelf).
-void tiltNote(Stereo& note, double fundamentalHz, double gainDb)
+void TiltNote(TStereo& note, double fundamentalHz, double gainDb)
 {
-    const double pole = detExp(-2.0 * kPi * 1.4 * fundamentalHz / kSampleRate);
-    const double gain = detExp(gainDb * (0.69314718055994530942 / 6.0205999132796239));  // 10^(dB/20)
+    const double pole = DetExp(-2.0 * Pi * 1.4 * fundamentalHz / SampleRate);
+    const double gain = DetExp(gainDb * (0.69314718055994530942 / 6.0205999132796239));  // 10^(dB/20)
     for (std::vector<double>* channel : {&note.left, &note.right}) {
         double low = 0.0;
         for (double& x : *channel) {
@@ -109,13 +109,13 @@ void tiltNote(Stereo& note, double fundamentalHz, double gainDb)
 }
 
 // The damper's felt meets the strings over 20 ms and then takes the sound
-// down, the upper partials (above about 1.5 kHz) faster than the lower.
-void releaseKey(Stereo& note, std::size_t touch)
+// down, the upper partials (above about 1.5 Hz) faster than the lower.
+void ReleaseKey(TStereo& note, std::size_t touch)
 {
-    const double split = detExp(-2.0 * kPi * 1500.0 / kSampleRate);
-    const double lowRate = kDamperDbPerSecond / 8.685889638065037 / kSampleRate;  // nepers per sample
+    const double split = DetExp(-2.0 * Pi * 1500.0 / SampleRate);
+    const double lowRate = DamperDbPerSecond / 8.685889638065037 / SampleRate;  // nepers per sample
     const double highRate = 1.6 * lowRate;
-    const auto settle = static_cast<std::size_t>(0.02 * kSampleRate);
+    const auto settle = static_cast<std::size_t>(0.02 * SampleRate);
     for (std::vector<double>* channel : {&note.left, &note.right}) {
         double low = 0.0, lowNepers = 0.0, highNepers = 0.0;
         for (std::size_t i = 0; i < channel->size(); ++i) {
@@ -125,19 +125,19 @@ void releaseKey(Stereo& note, std::size_t touch)
                 continue;
             }
             const std::size_t t = i - touch;
-            const double press = t < settle ? 0.5 - 0.5 * detCos(kPi * static_cast<double>(t) / settle) : 1.0;
+            const double press = t < settle ? 0.5 - 0.5 * DetCos(Pi * static_cast<double>(t) / settle) : 1.0;
             lowNepers += press * lowRate;
             highNepers += press * highRate;
-            x = detExp(-lowNepers) * low + detExp(-highNepers) * (x - low);
+            x = DetExp(-lowNepers) * low + DetExp(-highNepers) * (x - low);
         }
     }
 }
 
 // Scales a note so that the RMS of the sum of its channels over `seconds`
 // from `from` is `target`.
-void levelNote(Stereo& note, std::size_t from, double seconds, double target)
+void LevelNote(TStereo& note, std::size_t from, double seconds, double target)
 {
-    const auto n = static_cast<std::size_t>(seconds * kSampleRate);
+    const auto n = static_cast<std::size_t>(seconds * SampleRate);
     double power = 0.0;
     for (std::size_t i = from; i < from + n && i < note.size(); ++i) {
         const double mid = 0.5 * (note.left[i] + note.right[i]);
@@ -150,32 +150,32 @@ void levelNote(Stereo& note, std::size_t from, double seconds, double target)
     }
 }
 
-struct Note {
-    Stereo sound;
+struct TNote {
+    TStereo sound;
     std::size_t strike = 0;  // sample where the hammer is heard
 };
 
 // One key: the sample read at `pitchRatio` times its speed, the two
 // microphones lined up and folded towards the middle, placed at `pan`.
-Note playKey(const Stereo& sample, const MicPair& mics, double pitchRatio, double pan, double fundamentalHz,
+TNote PlayKey(const TStereo& sample, const TMicPair& mics, double pitchRatio, double pan, double fundamentalHz,
             double brightnessDb)
 {
-    const double step = pitchRatio * kSourceRate / kSampleRate;  // sample positions per output sample
-    // Keeps the sound up to about 20 kHz and nothing above 22.05 kHz.
-    const Resampler resampler(21000.0 / (pitchRatio * kSourceRate), 64, 8.0);
+    const double step = pitchRatio * SourceRate / SampleRate;  // sample positions per output sample
+    // Keeps the sound up to about 20 Hz and nothing above 22.05 Hz.
+    const TResampler resampler(21000.0 / (pitchRatio * SourceRate), 64, 8.0);
 
     std::vector<double> left(sample.left), right(sample.right);
     for (std::size_t i = 0; i < left.size(); ++i) {
         left[i] *= mics.gainLeft;
         right[i] *= mics.gainRight;
     }
-    const double theta = (pan + 1.0) * kPi / 4.0;
-    const double panLeft = 1.41421356237309504880 * detCos(theta);
-    const double panRight = 1.41421356237309504880 * detSin(theta);
+    const double theta = (pan + 1.0) * Pi / 4.0;
+    const double panLeft = 1.41421356237309504880 * DetCos(theta);
+    const double panRight = 1.41421356237309504880 * DetSin(theta);
 
-    Note note;
-    note.sound = Stereo(static_cast<std::size_t>(kNoteSeconds * kSampleRate));
-    const auto fadeIn = static_cast<std::size_t>(0.003 * kSampleRate);
+    TNote note;
+    note.sound = TStereo(static_cast<std::size_t>(NoteSeconds * SampleRate));
+    const auto fadeIn = static_cast<std::size_t>(0.003 * SampleRate);
     for (std::size_t j = 0; j < note.sound.size(); ++j) {
         const double p = static_cast<double>(j) * step;
         const double l = resampler.at(left, p);
@@ -183,39 +183,39 @@ Note playKey(const Stereo& sample, const MicPair& mics, double pitchRatio, doubl
         const double mid = 0.5 * (l + r);
         const double side = 0.5 * (l - r);
         // The samples begin a few milliseconds before the hammer.
-        const double fade = j < fadeIn ? 0.5 - 0.5 * detCos(kPi * static_cast<double>(j) / fadeIn) : 1.0;
-        note.sound.left[j] = fade * panLeft * (mid + kSideGain * side);
-        note.sound.right[j] = fade * panRight * (mid - kSideGain * side);
+        const double fade = j < fadeIn ? 0.5 - 0.5 * DetCos(Pi * static_cast<double>(j) / fadeIn) : 1.0;
+        note.sound.left[j] = fade * panLeft * (mid + SideGain * side);
+        note.sound.right[j] = fade * panRight * (mid - SideGain * side);
     }
-    tiltNote(note.sound, fundamentalHz, brightnessDb);
-    highPass(note.sound.left, kLowCutHz, kSampleRate);
-    highPass(note.sound.right, kLowCutHz, kSampleRate);
+    TiltNote(note.sound, fundamentalHz, brightnessDb);
+    HighPass(note.sound.left, LowCutHz, SampleRate);
+    HighPass(note.sound.right, LowCutHz, SampleRate);
 
-    note.strike = findStrike(note.sound, 88);  // 2 ms windows
-    releaseKey(note.sound, note.strike + static_cast<std::size_t>(kHoldSeconds * kSampleRate));
-    levelNote(note.sound, note.strike, 0.3, kNoteLevel);
+    note.strike = FindStrike(note.sound, 88);  // 2 ms windows
+    ReleaseKey(note.sound, note.strike + static_cast<std::size_t>(HoldSeconds * SampleRate));
+    LevelNote(note.sound, note.strike, 0.3, NoteLevel);
     return note;
 }
 
-Stereo performScale(const std::string& samplesDir)
+TStereo PerformScale(const std::string& samplesDir)
 {
-    std::vector<Stereo> samples;
-    std::vector<MicPair> mics;
-    for (const SampleFile& s : kSamples) {
-        samples.push_back(readSample(samplesDir + "/" + s.name + ".flac"));
-        const std::size_t strike = findStrike(samples.back(), 96);
-        mics.push_back(alignMicrophones(samples.back(), strike, kSourceRate / 2, 200));
+    std::vector<TStereo> samples;
+    std::vector<TMicPair> mics;
+    for (const TSampleFile& s : Samples) {
+        samples.push_back(ReadSample(samplesDir + "/" + s.name + ".flac"));
+        const std::size_t strike = FindStrike(samples.back(), 96);
+        mics.push_back(AlignMicrophones(samples.back(), strike, SourceRate / 2, 200));
     }
 
-    Stereo take(kInputSamples);
-    for (std::size_t k = 0; k < kKeys.size(); ++k) {
-        const std::size_t s = nearestSample(kKeys[k]);
-        const double cents = 100.0 * (kKeys[k] - kSamples[s].key) - kSampleCents[k];
+    TStereo take(InputSamples);
+    for (std::size_t k = 0; k < Keys.size(); ++k) {
+        const std::size_t s = NearestSample(Keys[k]);
+        const double cents = 100.0 * (Keys[k] - Samples[s].key) - SampleCents[k];
         const double pan = -0.15 + 0.3 * static_cast<double>(k) / 14.0;  // low notes to the left, as at the keys
-        const Note note =
-            playKey(samples[s], mics[s], detExp2(cents / 1200.0), pan, keyFrequency(kKeys[k]), kBrightnessDb[k]);
+        const TNote note =
+            PlayKey(samples[s], mics[s], DetExp2(cents / 1200.0), pan, KeyFrequency(Keys[k]), BrightnessDb[k]);
 
-        const auto at = static_cast<std::size_t>(roundNearest(kStrike[k] * kSampleRate)) - kCodecDelay;
+        const auto at = static_cast<std::size_t>(RoundNearest(Strike[k] * SampleRate)) - CodecDelay;
         const std::size_t start = at - note.strike;
         for (std::size_t i = 0; i < note.sound.size() && start + i < take.size(); ++i) {
             take.left[start + i] += note.sound.left[i];
@@ -227,36 +227,36 @@ Stereo performScale(const std::string& samplesDir)
 
 // Soft, slightly dull hiss of the room and the preamp, different on each
 // channel.
-void addHiss(Stereo& take)
+void AddHiss(TStereo& take)
 {
-    Noise noise(0x5EED0000BADC0DEull);
-    const double lowpass = detExp(-2.0 * kPi * 7000.0 / kSampleRate);
-    const double highpass = detExp(-2.0 * kPi * 60.0 / kSampleRate);
+    TNoise noise(0x5EED0000BADC0DEull);
+    const double lowpass = DetExp(-2.0 * Pi * 7000.0 / SampleRate);
+    const double highpass = DetExp(-2.0 * Pi * 60.0 / SampleRate);
     for (std::vector<double>* channel : {&take.left, &take.right}) {
         std::vector<double> hiss(channel->size());
         double low = 0.0, prevIn = 0.0, high = 0.0, power = 0.0;
         for (double& h : hiss) {
-            const double x = noise.gauss();
+            const double x = noise.Gauss();
             low = (1.0 - lowpass) * x + lowpass * low;
             high = highpass * (high + low - prevIn);
             prevIn = low;
             h = high;
             power += h * h;
         }
-        const double gain = kHissLevel / std::sqrt(power / static_cast<double>(hiss.size()));
+        const double gain = HissLevel / std::sqrt(power / static_cast<double>(hiss.size()));
         for (std::size_t i = 0; i < hiss.size(); ++i) {
             (*channel)[i] += gain * hiss[i];
         }
     }
 }
 
-std::vector<short> toPcm16(const Stereo& take)
+std::vector<short> ToPcm16(const TStereo& take)
 {
     std::vector<short> pcm(2 * take.size());
     for (std::size_t i = 0; i < take.size(); ++i) {
         const double pair[2] = {take.left[i], take.right[i]};
         for (int c = 0; c < 2; ++c) {
-            const double v = roundNearest(pair[c] * 32767.0);
+            const double v = RoundNearest(pair[c] * 32767.0);
             if (v > 32767.0 || v < -32768.0) {
                 throw std::runtime_error("the recording clips");
             }
@@ -273,8 +273,8 @@ std::vector<std::uint8_t> encode(const std::vector<short>& pcm)
         throw std::runtime_error("lame_init failed");
     }
     lame_set_num_channels(gf.get(), 2);
-    lame_set_in_samplerate(gf.get(), kSampleRate);
-    lame_set_out_samplerate(gf.get(), kSampleRate);
+    lame_set_in_samplerate(gf.get(), SampleRate);
+    lame_set_out_samplerate(gf.get(), SampleRate);
     lame_set_mode(gf.get(), STEREO);
     lame_set_VBR(gf.get(), vbr_off);
     lame_set_brate(gf.get(), 192);
@@ -303,7 +303,7 @@ std::vector<std::uint8_t> encode(const std::vector<short>& pcm)
 
 // Walks the frames and insists on the one layout the game ships:
 // MPEG-1 Layer III, no CRC, 192 kbit/s, 44100 Hz, plain stereo.
-int countFrames(const std::vector<std::uint8_t>& mp3)
+int CountFrames(const std::vector<std::uint8_t>& mp3)
 {
     std::size_t pos = 0;
     int frames = 0;
@@ -331,16 +331,16 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        Stereo take = performScale(argc == 3 ? argv[2] : TONVELL_PIANO_SAMPLES);
-        addHiss(take);
-        const std::vector<std::uint8_t> audio = encode(toPcm16(take));
-        const int frames = countFrames(audio);
-        if (frames != kFrameCount) {
+        TStereo take = PerformScale(argc == 3 ? argv[2] : TONVELL_PIANO_SAMPLES);
+        AddHiss(take);
+        const std::vector<std::uint8_t> audio = encode(ToPcm16(take));
+        const int frames = CountFrames(audio);
+        if (frames != FrameCount) {
             throw std::runtime_error("LAME made " + std::to_string(frames) + " frames instead of " +
-                                     std::to_string(kFrameCount));
+                                     std::to_string(FrameCount));
         }
 
-        TrackInfo info;
+        TTrackInfo info;
         info.title = u"1\uC625\uB3C4 ~ 3\uC625\uB3C4";  // 1옥도 ~ 3옥도
         // The same title in code page 949: 옥 is BF C1, 도 is B5 B5.
         info.titleLegacy = "1\xBF\xC1\xB5\xB5 ~ 3\xBF\xC1\xB5\xB5";

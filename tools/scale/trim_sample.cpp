@@ -19,29 +19,29 @@
 
 namespace {
 
-constexpr int kRate = 48000;
-constexpr sf_count_t kFrames = kRate * 12 / 10;  // 1.2 s
+constexpr int Rate = 48000;
+constexpr sf_count_t Frames = Rate * 12 / 10;  // 1.2 s
 
 bool endsWith(const std::string& s, const std::string& tail)
 {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::vector<short> readTrimmed(const char* path)
+std::vector<short> ReadTrimmed(const char* path)
 {
     SF_INFO info{};
     SNDFILE* in = sf_open(path, SFM_READ, &info);
     if (!in) {
         throw std::runtime_error(std::string("cannot read ") + path + ": " + sf_strerror(nullptr));
     }
-    if (info.samplerate != kRate || info.channels != 2 || info.frames < kFrames) {
+    if (info.samplerate != Rate || info.channels != 2 || info.frames < Frames) {
         sf_close(in);
-        throw std::runtime_error(std::string(path) + ": expected at least 1.2 s of 48 kHz stereo");
+        throw std::runtime_error(std::string(path) + ": expected at least 1.2 s of 48 Hz stereo");
     }
-    std::vector<double> x(static_cast<std::size_t>(2 * kFrames));
-    const sf_count_t got = sf_readf_double(in, x.data(), kFrames);
+    std::vector<double> x(static_cast<std::size_t>(2 * Frames));
+    const sf_count_t got = sf_readf_double(in, x.data(), Frames);
     sf_close(in);
-    if (got != kFrames) {
+    if (got != Frames) {
         throw std::runtime_error(std::string(path) + ": short read");
     }
     std::vector<short> pcm(x.size());
@@ -52,24 +52,24 @@ std::vector<short> readTrimmed(const char* path)
     return pcm;
 }
 
-void writeFlac(const char* path, const std::vector<short>& pcm)
+void WriteFlac(const char* path, const std::vector<short>& pcm)
 {
     SF_INFO info{};
-    info.samplerate = kRate;
+    info.samplerate = Rate;
     info.channels = 2;
     info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
     SNDFILE* out = sf_open(path, SFM_WRITE, &info);
     if (!out) {
         throw std::runtime_error(std::string("cannot write ") + path + ": " + sf_strerror(nullptr));
     }
-    const sf_count_t put = sf_writef_short(out, pcm.data(), kFrames);
+    const sf_count_t put = sf_writef_short(out, pcm.data(), Frames);
     sf_close(out);
-    if (put != kFrames) {
+    if (put != Frames) {
         throw std::runtime_error(std::string(path) + ": short write");
     }
 }
 
-void writeRaw(const char* path, const std::vector<short>& pcm)
+void WriteRaw(const char* path, const std::vector<short>& pcm)
 {
     std::FILE* f = std::fopen(path, "wb");
     if (!f) {
@@ -96,11 +96,11 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        const std::vector<short> pcm = readTrimmed(argv[1]);
+        const std::vector<short> pcm = ReadTrimmed(argv[1]);
         if (endsWith(argv[2], ".flac")) {
-            writeFlac(argv[2], pcm);
+            WriteFlac(argv[2], pcm);
         } else {
-            writeRaw(argv[2], pcm);
+            WriteRaw(argv[2], pcm);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "trim_sample: %s\n", e.what());
