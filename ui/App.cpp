@@ -5,7 +5,10 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <algorithm>
 #include <stdexcept>
@@ -129,4 +132,22 @@ QFont FormFont()
     QFont font(QStringLiteral("NanumGothic"));
     font.setPixelSize(11);
     return font;
+}
+
+bool InstallQtKorean(QCoreApplication& application)
+{
+    return InstallQtKorean(application, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
+bool InstallQtKorean(QCoreApplication& application, const QString& folder)
+{
+    // The windows speak Korean whatever the desktop's language, so Qt's
+    // own texts do too.
+    auto* translator = new QTranslator(&application);
+    if (!translator->load(QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), folder)) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }
