@@ -7,7 +7,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFI
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
-foreach(file bin/Tonvell share/applications/tonvell.desktop
+foreach(file games/Tonvell games/tonvell-launcher share/applications/tonvell.desktop
              share/icons/hicolor/32x32/apps/tonvell.png
              share/icons/hicolor/64x64/apps/tonvell.png
              share/icons/hicolor/256x256/apps/tonvell.png)
@@ -16,7 +16,7 @@ foreach(file bin/Tonvell share/applications/tonvell.desktop
   endif()
 endforeach()
 file(STRINGS ${PREFIX}/share/applications/tonvell.desktop entry)
-foreach(line "Exec=Tonvell" "Icon=tonvell" "Type=Application")
+foreach(line "Exec=tonvell-launcher" "Icon=tonvell" "Type=Application")
   list(FIND entry "${line}" at)
   if(at LESS 0)
     message(FATAL_ERROR "the desktop entry lacks ${line}")
