@@ -1,6 +1,8 @@
 #include "App.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -13,9 +15,25 @@
 #include <algorithm>
 #include <stdexcept>
 
+namespace {
+
+// The records and About windows are plain widgets made windows; Qt would
+// describe them to assistive technology as empty fillers, and screen readers
+// would not announce them as windows.
+QAccessibleInterface* WindowAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("QWidget") || !object || !object->isWidgetType()) return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (!widget->isWindow()) return nullptr;
+    return new QAccessibleWidget(widget, QAccessible::Window);
+}
+
+}  // namespace
+
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setFont(QFont(QStringLiteral("NanumGothic"), 9));
+    QAccessible::installFactory(WindowAccessible);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
