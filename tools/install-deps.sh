@@ -21,6 +21,12 @@ PACKAGES=(
   xvfb xdotool x11-utils xauth imagemagick
   pulseaudio pulseaudio-utils sox libsox-fmt-mp3
   python3-numpy python3-pil
+  # Qt's own texts in Korean (also a dependency of the Debian package)
+  qt6-translations-l10n
+  # the Debian package and its checks; the desktop and software-centre entries
+  dpkg-dev file lintian appstream desktop-file-utils
+  # screen-reader test: a private session bus, the accessibility bus, pyatspi
+  dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 
 missing=()

@@ -1,18 +1,39 @@
 #include "App.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <algorithm>
 #include <stdexcept>
 
+namespace {
+
+// The records and About windows are plain widgets made windows; Qt would
+// describe them to assistive technology as empty fillers, and screen readers
+// would not announce them as windows.
+QAccessibleInterface* WindowAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("QWidget") || !object || !object->isWidgetType()) return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (!widget->isWindow()) return nullptr;
+    return new QAccessibleWidget(widget, QAccessible::Window);
+}
+
+}  // namespace
+
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setFont(QFont(QStringLiteral("NanumGothic"), 9));
+    QAccessible::installFactory(WindowAccessible);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
@@ -129,4 +150,22 @@ QFont FormFont()
     QFont font(QStringLiteral("NanumGothic"));
     font.setPixelSize(11);
     return font;
+}
+
+bool InstallQtKorean(QCoreApplication& application)
+{
+    return InstallQtKorean(application, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
+bool InstallQtKorean(QCoreApplication& application, const QString& folder)
+{
+    // The windows speak Korean whatever the desktop's language, so Qt's
+    // own texts do too.
+    auto* translator = new QTranslator(&application);
+    if (!translator->load(QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), folder)) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }

@@ -44,6 +44,13 @@ QString CurrentExceptionMessage();
 // Enter and Esc also press, modal and centred on the screen.
 void ShowMessage(const QString& text);
 
+// Qt's own texts in Korean (context menus of text fields, dialog and
+// message-box buttons): Qt's Korean translation from `folder`, by default
+// where Qt keeps its translations. Without it Qt keeps its default texts.
+// Returns whether the translation was found and installed.
+bool InstallQtKorean(QCoreApplication& application);
+bool InstallQtKorean(QCoreApplication& application, const QString& folder);
+
 // The face of every window: NanumGothic at 11 pixels (the size of an
 // 8-point Windows dialog font), named outright so that Hangul looks the same
 // on every machine.

@@ -40,6 +40,7 @@ int main(int argc, char** argv)
     }
 
     TApplication application(argc, argv);
+    InstallQtKorean(application);
     // Closing the main window ends the program even while the records or the
     // About window is open; closing those only hides them.
     application.setQuitOnLastWindowClosed(false);

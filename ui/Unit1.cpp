@@ -6,6 +6,7 @@
 #include "Unit3.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGroupBox>
@@ -94,8 +95,26 @@ void Describe(QWidget* w, const QString& name, const QString& description)
 
 // --- TImage -----------------------------------------------------------------
 
+namespace {
+
+// A picture is a picture to assistive technology too, not an empty filler
+// that screen readers pass over.
+QAccessibleInterface* ImageAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TImage") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+    return nullptr;
+}
+
+}  // namespace
+
 TImage::TImage(QWidget* parent) : QWidget(parent)
 {
+    static const bool described = [] {
+        QAccessible::installFactory(ImageAccessible);
+        return true;
+    }();
+    (void)described;
     setFocusPolicy(Qt::NoFocus);
 }
 

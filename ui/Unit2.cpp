@@ -438,14 +438,16 @@ QMenu* TMemo::createStandardContextMenu(QWidget* parent)
     };
     const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
     const bool selected = hasSelection();
-    item("edit-undo", QStringLiteral("실행 취소(&U)"), hasUndo_, &TMemo::undo);
+    // Qt's own captions, in Qt's translation when one is installed.
+    const auto qt = [](const char* text) { return QCoreApplication::translate("QWidgetTextControl", text); };
+    item("edit-undo", qt("&Undo"), hasUndo_, &TMemo::undo);
     menu->addSeparator();
-    item("edit-cut", QStringLiteral("잘라내기(&T)"), selected, &TMemo::cut);
-    item("edit-copy", QStringLiteral("복사(&C)"), selected, &TMemo::copy);
-    item("edit-paste", QStringLiteral("붙여넣기(&P)"), clip && clip->hasText(), &TMemo::paste);
-    item("edit-delete", QStringLiteral("삭제(&D)"), selected, &TMemo::deleteSelection);
+    item("edit-cut", qt("Cu&t"), selected, &TMemo::cut);
+    item("edit-copy", qt("&Copy"), selected, &TMemo::copy);
+    item("edit-paste", qt("&Paste"), clip && clip->hasText(), &TMemo::paste);
+    item("edit-delete", qt("Delete"), selected, &TMemo::deleteSelection);
     menu->addSeparator();
-    item("select-all", QStringLiteral("모두 선택(&A)"), lineCount() > 1 || !lines_.front().empty(),
+    item("select-all", qt("Select All"), lineCount() > 1 || !lines_.front().empty(),
          &TMemo::selectAll);
     return menu;
 }

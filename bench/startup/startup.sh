@@ -91,7 +91,7 @@ done
 echo
 echo "Tonvell's start-up, step by step (dummy sound out, medians):"
 declare -A step
-names="app extract open form show"
+names="app qt_ko extract open form show"
 for s in $names; do step[$s]=""; done
 for _ in $(seq 1 "$runs"); do
   out=$(SDL_AUDIODRIVER=dummy "$parts")
@@ -100,6 +100,7 @@ done
 for s in $names; do
   case $s in
     app) label="application object" ;;
+    qt_ko) label="Qt's Korean texts" ;;
     extract) label="write scale.mp3" ;;
     open) label="decode + open output" ;;
     form) label="build main window" ;;

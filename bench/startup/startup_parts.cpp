@@ -1,7 +1,8 @@
 // Where Tonvell's start-up time goes, step by step, in one fresh process:
-// the application object, writing out the recording, decoding and opening it,
+// the application object, Qt's Korean texts, writing out the recording,
+// decoding and opening it,
 // building the main window, and showing it. Run in a scratch directory.
-// Prints: app_ms=.. extract_ms=.. open_ms=.. form_ms=.. show_ms=..
+// Prints: app_ms=.. qt_ko_ms=.. extract_ms=.. open_ms=.. form_ms=.. show_ms=..
 #include "App.h"
 #include "NotePlayer.h"
 #include "Unit1.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
 
     TApplication app(argc, argv);
     const double appMs = lap();
+    InstallQtKorean(app);
+    const double qtKoMs = lap();
     ExtractScale();
     const double extractMs = lap();
     std::unique_ptr<TNotePlayer> player = OpenPlayer();
@@ -34,8 +37,8 @@ int main(int argc, char** argv)
     while (!form->windowHandle() || !form->windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double showMs = lap();
-    std::printf("app_ms=%.1f extract_ms=%.1f open_ms=%.1f form_ms=%.1f show_ms=%.1f\n", appMs,
-                extractMs, openMs, formMs, showMs);
+    std::printf("app_ms=%.1f qt_ko_ms=%.1f extract_ms=%.1f open_ms=%.1f form_ms=%.1f show_ms=%.1f\n",
+                appMs, qtKoMs, extractMs, openMs, formMs, showMs);
     delete form;
     return 0;
 }

@@ -1,13 +1,13 @@
 # Installs the build into a scratch prefix and checks that the program, its
 # desktop entry and its icons land where a Linux desktop looks for them.
-# cmake -DBUILD_DIR=... -DPREFIX=... -P InstallCheck.cmake
+# cmake -DBUILD_DIR=... -DPREFIX=... -DBINDIR=games -P InstallCheck.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE rc OUTPUT_QUIET)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${rc}")
 endif()
-foreach(file bin/Tonvell share/applications/tonvell.desktop
+foreach(file ${BINDIR}/Tonvell ${BINDIR}/tonvell-launcher share/applications/tonvell.desktop
              share/icons/hicolor/32x32/apps/tonvell.png
              share/icons/hicolor/64x64/apps/tonvell.png
              share/icons/hicolor/256x256/apps/tonvell.png)
@@ -16,7 +16,7 @@ foreach(file bin/Tonvell share/applications/tonvell.desktop
   endif()
 endforeach()
 file(STRINGS ${PREFIX}/share/applications/tonvell.desktop entry)
-foreach(line "Exec=Tonvell" "Icon=tonvell" "Type=Application")
+foreach(line "Exec=tonvell-launcher" "Icon=tonvell" "Type=Application")
   list(FIND entry "${line}" at)
   if(at LESS 0)
     message(FATAL_ERROR "the desktop entry lacks ${line}")

@@ -113,7 +113,7 @@ printf '5 4 2 = 5 4 2 : 1\r\n' | cmp -s - "$work/Database.txt" ||
 cmp -s "$recording" "$work/scale.mp3" || fail "scale.mp3 differs from the recording"
 
 # Database -> 기록보기 from the keyboard; the view's text read back through
-# its context menu: select all (A), copy (C).
+# its context menu: select all (the last item: Up from the top), copy (C).
 timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null
 timeout 5 xdotool key alt
 sleep 0.3
@@ -123,11 +123,11 @@ rec=$(timeout 20 xdotool search --sync --onlyvisible --name '^Database$' | head 
 eval "$(timeout 5 xdotool getwindowgeometry --shell "$rec" | sed 's/^/rec_/')"
 # (Each click at a new place: mousemove --sync waits for a move.)
 x=$((rec_X + 200))
-for key in a c; do
+for keys in "Up Return" c; do
   x=$((x + 20))
   timeout 5 xdotool mousemove --sync "$x" $((rec_Y + 150)) click 3
   sleep 0.3
-  timeout 5 xdotool key "$key"
+  timeout 5 xdotool key $keys
   sleep 0.2
 done
 text=$("$xhelper" clipboard)
