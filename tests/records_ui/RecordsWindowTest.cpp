@@ -562,7 +562,7 @@ private slots:
         QCOMPARE(memo_->posAt(QPoint(1, 2 + h * (pages - 1) + h / 2)).line, 99999);
         QCOMPARE(memo_->selectedText(), QString("2옥도"));
 
-        memo_->setLines({});
+        memo_->setLines(std::vector<std::string>{});
         QCOMPARE(memo_->lineCount(), 1);
         QCOMPARE(memo_->toPlainText(), QString());
         QCOMPARE(memo_->verticalScrollBar()->maximum(), 0);
