@@ -204,6 +204,12 @@ bool TMemo::IsLong(qsizetype i) const
 
 double TMemo::Advance(char32_t c) const
 {
+    if (c < 0x10000) {
+        if (planeAdvances_.empty()) planeAdvances_.assign(0x10000, -1.0);
+        double& w = planeAdvances_[c];
+        if (w < 0) w = QFontMetricsF(font()).horizontalAdvance(QString::fromUcs4(&c, 1));
+        return w;
+    }
     const auto found = advances_.find(c);
     if (found != advances_.end()) return found->second;
     const double w = QFontMetricsF(font()).horizontalAdvance(QString::fromUcs4(&c, 1));
@@ -777,6 +783,7 @@ void TMemo::changeEvent(QEvent* e)
     QAbstractScrollArea::changeEvent(e);
     if (e->type() == QEvent::FontChange) {
         advances_.clear();
+        planeAdvances_.clear();
         Forget();
         MeasureLongest();
         UpdateScrollBars();

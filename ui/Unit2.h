@@ -145,6 +145,9 @@ private:
 
     TTextLines lines_;  // never empty: no text is one empty line
     mutable LongLine long_;
+    // Widths of the characters met so far: those of the basic plane in a
+    // table (a width below 0 not yet measured), the others by code.
+    mutable std::vector<double> planeAdvances_;
     mutable std::unordered_map<char32_t, double> advances_;
     // Offset of each line in the whole text, made when first asked for.
     mutable std::vector<qsizetype> offsets_;
