@@ -109,6 +109,7 @@ ReadOutcome ReadRecords(Take take)
     bool started = false;  // something of the current line has been read
     const auto finishLine = [&]() -> bool {
         display.clear();
+        display.reserve(line.size() * 4 + 16);
         try {
             FormatRecordInto(line, display);
         } catch (const EConvertError&) {

@@ -230,8 +230,30 @@ const TMemo::LongLine& TMemo::Long(qsizetype i) const
     qsizetype column = 0;
     double x = 0;
     int units = 0;
+    Advance(u' ');  // makes the table of the basic plane
+    const double* plane = planeAdvances_.data();
     while (at < text.size()) {
-        x += Advance(NextChar(text, at, units));
+        // Plain ASCII and three-byte characters (Hangul among them) are
+        // looked up at once; anything else the long way.
+        const auto b = static_cast<unsigned char>(text[at]);
+        double w = -1;
+        if (b < 0x80) {
+            w = plane[b];
+            if (w >= 0) {
+                units = 1;
+                ++at;
+            }
+        } else if ((b & 0xF0) == 0xE0 && at + 2 < text.size()) {
+            const char32_t c = (char32_t(b & 0x0F) << 12) | (char32_t(static_cast<unsigned char>(text[at + 1]) & 0x3F) << 6) |
+                               (static_cast<unsigned char>(text[at + 2]) & 0x3F);
+            w = plane[c];
+            if (w >= 0) {
+                units = 1;
+                at += 3;
+            }
+        }
+        if (w < 0) w = Advance(NextChar(text, at, units));
+        x += w;
         column += units;
         if (column - long_.marks.back().column >= MarkEvery && at < text.size())
             long_.marks.push_back(Mark{at, column, x});
