@@ -217,15 +217,16 @@ double TMemo::Advance(char32_t c) const
     return w;
 }
 
-// The marks of a long line, made when first asked for; one line at a time
-// is kept.
+// The marks of a long line, made when first asked for and kept (they take
+// a tenth of a byte for each character).
 const TMemo::LongLine& TMemo::Long(qsizetype i) const
 {
-    if (long_.line == i) return long_;
-    long_ = LongLine{};
+    const auto found = longs_.find(i);
+    if (found != longs_.end()) return found->second;
+    LongLine made;
     const std::string_view text = lines_[static_cast<size_t>(i)];
-    long_.marks.reserve(text.size() / static_cast<size_t>(MarkEvery) + 1);
-    long_.marks.push_back(Mark{0, 0, 0});
+    made.marks.reserve(text.size() / static_cast<size_t>(MarkEvery) + 1);
+    made.marks.push_back(Mark{0, 0, 0});
     size_t at = 0;
     qsizetype column = 0;
     double x = 0;
@@ -255,13 +256,12 @@ const TMemo::LongLine& TMemo::Long(qsizetype i) const
         if (w < 0) w = Advance(NextChar(text, at, units));
         x += w;
         column += units;
-        if (column - long_.marks.back().column >= MarkEvery && at < text.size())
-            long_.marks.push_back(Mark{at, column, x});
+        if (column - made.marks.back().column >= MarkEvery && at < text.size())
+            made.marks.push_back(Mark{at, column, x});
     }
-    long_.length = column;
-    long_.width = x;
-    long_.line = i;
-    return long_;
+    made.length = column;
+    made.width = x;
+    return longs_.emplace(i, std::move(made)).first->second;
 }
 
 // Columns `from` (a mark) to `to` of long line i.
@@ -285,7 +285,7 @@ double TMemo::LineWidth(qsizetype i) const
 // The long line's marks no longer hold once the text or the font changed.
 void TMemo::Forget()
 {
-    long_ = LongLine{};
+    longs_.clear();
 }
 
 TMemo::Pos TMemo::Clamped(Pos p) const

@@ -130,7 +130,6 @@ private:
         double x;
     };
     struct LongLine {
-        qsizetype line = -1;
         std::vector<Mark> marks;  // the first at the start of the line
         qsizetype length = 0;     // in UTF-16 units
         double width = 0;
@@ -144,7 +143,7 @@ private:
     void Forget();
 
     TTextLines lines_;  // never empty: no text is one empty line
-    mutable LongLine long_;
+    mutable std::unordered_map<qsizetype, LongLine> longs_;  // by line
     // Widths of the characters met so far: those of the basic plane in a
     // table (a width below 0 not yet measured), the others by code.
     mutable std::vector<double> planeAdvances_;

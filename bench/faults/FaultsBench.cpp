@@ -145,9 +145,21 @@ void Row(const char* what, double ms, double base)
 
 // Child process: the records window opened on the history in the current
 // directory. Prints milliseconds, peak and retained MiB beyond what the
-// window held before.
-int MeasureMemory()
+// window held before. With `list`, the history is read as a list of display
+// lines instead, one string each (the form the window used to hold).
+int MeasureMemory(bool list)
 {
+    if (list) {
+        const double before = ResidentMiB();
+        QElapsedTimer t;
+        t.start();
+        const std::vector<std::string> view = BuildRecordsView();
+        const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+        const double peak = StatusMiB("VmHWM") - before;
+        const double retained = ResidentMiB() - before;
+        std::printf("%lld %.1f %.1f %.1f\n", static_cast<long long>(view.size()), ms, peak, retained);
+        return 0;
+    }
     auto* db = new TDatabase;
     db->show();
     Settle(db);
@@ -170,7 +182,7 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);
-    if (argc > 1 && std::string(argv[1]) == "memory") return MeasureMemory();
+    if (argc > 1 && std::string(argv[1]) == "memory") return MeasureMemory(argc > 2);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
     QTemporaryDir dir;
@@ -277,24 +289,30 @@ int main(int argc, char** argv)
 
     // Large histories, each opened in a process of its own.
     std::printf("\nrecords window on a large history (a fresh process each)\n");
-    std::printf("  %-10s %10s %10s %12s %12s %10s %10s\n", "lines", "file MiB", "open ms", "peak MiB", "held MiB",
+    std::printf("  %-8s %-10s %10s %10s %12s %12s %10s %10s\n", "", "lines", "file MiB", "open ms", "peak MiB", "held MiB",
                 "peak/file", "held/file");
     for (const int64_t n : {1000000LL, 7000000LL}) {
         WriteHistory(n);
         const double fileMiB = static_cast<double>(fs::file_size(RecordsFileName)) / (1024.0 * 1024.0);
-        const std::string command = "\"" + QCoreApplication::applicationFilePath().toStdString() + "\" memory";
-        std::FILE* child = popen(command.c_str(), "r");
-        long long shown = 0;
-        double ms = 0, peak = 0, held = 0;
-        if (!child || std::fscanf(child, "%lld %lf %lf %lf", &shown, &ms, &peak, &held) != 4) {
-            std::printf("  %-10lld (no figures)\n", static_cast<long long>(n));
-        } else {
-            std::printf("  %-10lld %10.1f %10.1f %12.1f %12.1f %9.2fx %9.2fx\n", shown, fileMiB, ms, peak, held,
-                        peak / fileMiB, held / fileMiB);
+        for (const bool list : {false, true}) {
+            const std::string command =
+                "\"" + QCoreApplication::applicationFilePath().toStdString() + "\" memory" + (list ? " list" : "");
+            std::FILE* child = popen(command.c_str(), "r");
+            long long shown = 0;
+            double ms = 0, peak = 0, held = 0;
+            const char* what = list ? "list" : "window";
+            if (!child || std::fscanf(child, "%lld %lf %lf %lf", &shown, &ms, &peak, &held) != 4) {
+                std::printf("  %-8s %-10lld (no figures)\n", what, static_cast<long long>(n));
+            } else {
+                std::printf("  %-8s %-10lld %10.1f %10.1f %12.1f %12.1f %9.2fx %9.2fx\n", what, shown, fileMiB, ms,
+                            peak, held, peak / fileMiB, held / fileMiB);
+            }
+            if (child) pclose(child);
         }
-        if (child) pclose(child);
         fs::remove(RecordsFileName);
     }
+    std::printf("  (window: the records window as it is; list: the same history read as one string a line,\n"
+                "   the form the window held before)\n");
     QDir::setCurrent(old);
     return 0;
 }

@@ -8,5 +8,5 @@ build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 export TONVELL_TWO_COPIES_TRIALS=${2:-45}
 export TONVELL_SCALE_MP3=${TONVELL_SCALE_MP3:-$here/../../assets/scale.mp3}
-"$here/../../tests/faults/faults.sh" two_copies "$build/ui/Tonvell" "$build/tests/ui/tonvell_xhelper" |
+"$here/../../tests/faults/faults.sh" two_copies "$build/ui/Tonvell" "$build/tests/ui/tonvell_xhelper" 2>/dev/null |
   grep -E '^(trial|two copies|ok|FAIL)'
