@@ -15,6 +15,14 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TONVELL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TONVELL_ASAN 1
+#endif
+#endif
+
 #ifndef _WIN32
 #include <csignal>
 #include <fcntl.h>
@@ -238,6 +246,10 @@ TEST_F(RecordsFaults, ReadingStopsAtTheFirstDamagedLine)
 // held a little above what it uses already.
 TEST_F(RecordsFaults, NoMemoryForTheViewLeavesTheFileAlone)
 {
+#ifdef TONVELL_ASAN
+    GTEST_SKIP() << "AddressSanitizer's allocator ends the process when memory runs out, where the ordinary one "
+                    "reports it";
+#endif
     // 23 MB of valid history, about four times that as readable text.
     std::string data;
     for (int i = 0; data.size() < 23'000'000; ++i) data += "1 2 3 4 5 6 7 = 1 2 3 4 5 6 7 : 1\r\n";

@@ -568,6 +568,12 @@ two_copies)
   ;;
 records_memory)
   command -v prlimit >/dev/null || { echo "SKIP: prlimit is not installed"; exit 77; }
+  # AddressSanitizer's allocator ends the program when memory runs out,
+  # where the ordinary one reports it.
+  if grep -qa __asan_init "$tonvell"; then
+    echo "SKIP: built with AddressSanitizer, which ends the program when memory runs out"
+    exit 77
+  fi
   dir=$(newdir)
   # 49 MB of valid history; its view takes several times that, far more
   # than the room left below (even with the memory the allocator holds in
