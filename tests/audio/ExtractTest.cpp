@@ -74,7 +74,11 @@ std::string Permissions(const std::string& path) {
 // to stays as it was, its permissions too.
 TEST(ExtractScale, PipesAndLinksAreReplacedNotFollowed) {
     const QByteArray asset = AssetBytes();
-    alarm(120);  // a pipe used to be waited on forever
+    // A hang guard: a pipe used to be waited on forever.
+    struct HangGuard {
+        HangGuard() { alarm(120); }
+        ~HangGuard() { alarm(0); }
+    } guard;
     QTemporaryDir elsewhere;
     const std::string readOnly = (elsewhere.path() + "/read-only.mp3").toStdString();
     const std::string writable = (elsewhere.path() + "/writable.mp3").toStdString();
@@ -109,7 +113,6 @@ TEST(ExtractScale, PipesAndLinksAreReplacedNotFollowed) {
     EXPECT_EQ(Permissions(readOnly), "292");  // 0444
     EXPECT_EQ(ReadFileBytes(QString::fromStdString(writable)), "mine");
     EXPECT_EQ(Permissions(missing), "gone");
-    alarm(0);
 }
 
 // A scale.mp3 the player made read-only keeps its promise: the start fails,
