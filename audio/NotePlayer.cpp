@@ -1,6 +1,7 @@
 #include "NotePlayer.h"
 
 #include "Errors.h"
+#include "FileAppend.h"
 #include "Mp3Decode.h"
 #include "Notes.h"
 #include "SdlAudioDevice.h"
@@ -12,40 +13,17 @@
 #include <future>
 #include <thread>
 
-namespace {
-
-bool WriteAll(const QByteArray& data) {
-    QFile out(QString::fromLatin1(ScaleFileName));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = out.write(data) == data.size() && out.flush();
-    out.close();
-    return written && out.error() == QFileDevice::NoError;
-}
-
-}  // namespace
-
 void ExtractScale() {
     QFile resource(QStringLiteral(":/SCALE"));
     if (!resource.open(QIODevice::ReadOnly))
         throw EFCreateError(ScaleFileName);
     const QByteArray data = resource.readAll();
-
-    if (WriteAll(data))
-        return;
-    // A file that is there but refuses writing (read-only): make it
-    // writable, and failing that put a new file in its place.
-    const QString name = QString::fromLatin1(ScaleFileName);
-    const QFileInfo info(name);
-    if (info.exists() && !info.isDir()) {
-        if (QFile::setPermissions(name, info.permissions() | QFileDevice::WriteOwner |
-                                            QFileDevice::WriteUser) &&
-            WriteAll(data))
-            return;
-        if (QFile::remove(name) && WriteAll(data))
-            return;
-    }
-    throw EFCreateError(ScaleFileName);
+    // Written beside and renamed over the old one: a copy of the game still
+    // playing the old file keeps it, and a pipe or a link of that name is
+    // replaced, never followed. A file the player made read-only stays so.
+    if (ReplaceWhole(ScaleFileName, std::string_view(data.constData(), static_cast<size_t>(data.size()))) !=
+        ReplaceResult::Written)
+        throw EFCreateError(ScaleFileName);
 }
 
 TNotePlayer::TNotePlayer(std::unique_ptr<IAudioDevice> device) : device_(std::move(device)) {}

@@ -15,7 +15,9 @@ inline constexpr int32_t NoteLengthMs = 1000;
 inline constexpr int32_t GuardStopMs = 10000;
 
 // Writes the built-in recording ("SCALE") byte for byte to "scale.mp3" in the
-// current directory, replacing any file of that name.
+// current directory, replacing whatever has that name (the file is written
+// beside it and renamed over it). A regular file there that the player may
+// not write is left alone.
 // Throws EFCreateError ("Cannot create file scale.mp3") on failure.
 void ExtractScale();
 

@@ -1,13 +1,58 @@
 #pragma once
-// Appending to a file all at once. Kept apart: it is the one place that
-// talks to the operating system's file calls directly.
+// The program's files as the operating system sees them: appending a line
+// all at once, reading without waiting, and replacing a file whole. Kept
+// apart: it is the one place that talks to the operating system's file calls
+// directly (non-blocking opens, file locks, renames).
+#include <cstddef>
 #include <string_view>
 
 enum class AppendResult {
     Written,      // every byte is in the file
-    CannotOpen,   // the file could not be opened (or created) for appending
+    CannotOpen,   // the file could not be opened (or created) for appending,
+                  // or what is there is not a regular file (a pipe, a device)
     NotWritten,   // opened, but the data could not be written whole; the file
                   // was put back to its size before the call
 };
 
-AppendResult AppendWhole(const char* path, std::string_view data);
+// Appends `data` to `path` in one write. When the file's last byte ends no
+// line, `lineEnd` is written first, in the same write. Copies of the program
+// appending to the same file take turns (an advisory lock is held across
+// the write and any repair of a short write), so a repair never cuts a line
+// that another copy wrote. Never waits for a pipe; follows a link to a
+// regular file.
+AppendResult AppendWhole(const char* path, std::string_view data, std::string_view lineEnd = {});
+
+// A file opened for reading, only when it is a regular file (a link to one
+// is followed); opening never waits, not even for a pipe without a writer.
+class TReadFile {
+public:
+    enum class State { Open, Missing, Refused };
+
+    explicit TReadFile(const char* path);
+    ~TReadFile();
+    TReadFile(const TReadFile&) = delete;
+    TReadFile& operator=(const TReadFile&) = delete;
+
+    // Missing: nothing of that name; Refused: there, but not a regular file
+    // or not readable.
+    State state() const { return state_; }
+    // Up to `size` bytes; 0 at the end of the file, -1 on an error.
+    long long Read(char* buffer, size_t size);
+
+private:
+    int fd_ = -1;
+    State state_ = State::Refused;
+};
+
+enum class ReplaceResult {
+    Written,     // the file now holds the data
+    ReadOnly,    // a regular file of that name is there and may not be written
+    Failed,      // no file could be written; nothing was left behind
+};
+
+// Writes `data` to a new file in the same directory and renames it over
+// `path`, so whoever has the old file open keeps reading it, and a pipe or a
+// link of that name is replaced, never followed. Where no new file may be
+// made (a read-only directory), an existing regular file of the player's own
+// is written in place instead, and only when its bytes differ.
+ReplaceResult ReplaceWhole(const char* path, std::string_view data);

@@ -71,13 +71,20 @@ TRecord RecordOf(const TQuizState& state, bool success)
     return record;
 }
 
-TRecord ParseRecord(std::string_view line)
+void ParseRecord(std::string_view line, TRecord& record)
 {
-    TRecord record;
+    record.Questions.clear();
+    record.Answers.clear();
     std::string_view rest = line;
     ParseNotes(rest, "=", record.Questions);
     ParseNotes(rest, ":", record.Answers);
     record.Verdict = ParseInt(rest);
+}
+
+TRecord ParseRecord(std::string_view line)
+{
+    TRecord record;
+    ParseRecord(line, record);
     return record;
 }
 
@@ -93,15 +100,20 @@ std::string StoredLine(const TRecord& record)
     return line;
 }
 
-std::string DisplayLine(const TRecord& record)
+void AppendDisplayLine(const TRecord& record, std::string& out)
 {
-    std::string out;
-    out.reserve((record.Questions.size() + record.Answers.size()) * 11 + 16);
     AppendNoteWords(record.Questions, out);
     out += "= ";
     AppendNoteWords(record.Answers, out);
     out += ": ";
     out += record.Verdict != 0 ? "성공\n" : "실패\n";
+}
+
+std::string DisplayLine(const TRecord& record)
+{
+    std::string out;
+    out.reserve((record.Questions.size() + record.Answers.size()) * 11 + 16);
+    AppendDisplayLine(record, out);
     return out;
 }
 

@@ -22,12 +22,16 @@ TRecord RecordOf(const TQuizState& state, bool success);
 // the line does not parse: a token that is not an integer (the empty token
 // included), a note number below 0, or anything after the verdict number.
 TRecord ParseRecord(std::string_view line);
+// The same into `record`, reusing its storage (for reading many lines).
+void ParseRecord(std::string_view line, TRecord& record);
 
 // The stored line of a record, ending in CR LF.
 std::string StoredLine(const TRecord& record);
 
 // The readable line of a record, ending in one line feed.
 std::string DisplayLine(const TRecord& record);
+// The same appended to `out`.
+void AppendDisplayLine(const TRecord& record, std::string& out);
 
 // The readable line of one stored line: DisplayLine(ParseRecord(line)).
 std::string FormatRecord(std::string_view line);

@@ -6,40 +6,98 @@
 #include "Record.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
+// What each byte can be in a stored line: a byte no good line can hold
+// (none of digits, hexadecimal letters, "x", "X", "$", "+", "-", space, "="
+// and ":") makes its line damaged whatever follows, so reading stops there;
+// a NUL, above all, is never part of a good line.
+enum ByteKind : unsigned char { Good, LineEnd, Damage };
 
-// The whole records file; throws EFOpenError when it cannot be read.
-std::string ReadRecordsFile()
+const std::array<ByteKind, 256>& ByteKinds()
 {
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(RecordsFileName, "rb"));
-    if (!f) throw EFOpenError(RecordsFileName);
-    std::string data;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(RecordsFileName, ec);
-    if (!ec) data.reserve(static_cast<size_t>(size));
-    char buf[1 << 16];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) data.append(buf, n);
-    if (std::ferror(f.get())) throw EFOpenError(RecordsFileName);
-    return data;
+    static const std::array<ByteKind, 256> kinds = [] {
+        std::array<ByteKind, 256> k;
+        k.fill(Damage);
+        for (const char c : std::string_view("0123456789abcdefABCDEFxX$+-=: ")) k[static_cast<unsigned char>(c)] = Good;
+        k['\r'] = k['\n'] = LineEnd;
+        return k;
+    }();
+    return kinds;
 }
 
-// True when the file has something in it and its last byte ends no line,
-// as when an editor saved it without a final line end.
-bool EndsInsideALine(const char* name)
+enum class ReadOutcome { NoFile, Whole, Damaged };
+
+// Reads the records file a piece at a time and hands the display text of
+// each line, in order, to `take`; stops at the first damaged line. A line
+// ends at CR LF, CR or LF, and a final line end adds no empty line.
+template <class Take>
+ReadOutcome ReadRecords(Take take)
 {
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(name, "rb"));
-    if (!f || std::fseek(f.get(), -1, SEEK_END) != 0) return false;
-    const int last = std::fgetc(f.get());
-    return last != EOF && last != '\r' && last != '\n';
+    TReadFile file(RecordsFileName);
+    if (file.state() == TReadFile::State::Missing) return ReadOutcome::NoFile;
+    if (file.state() != TReadFile::State::Open) throw EFOpenError(RecordsFileName);
+
+    const std::array<ByteKind, 256>& kinds = ByteKinds();
+    std::vector<char> buffer(size_t(1) << 16);
+    std::string line;     // the line read so far
+    std::string display;  // its display text
+    TRecord record;       // its value, its storage reused from line to line
+    bool afterCr = false;
+    bool started = false;  // something of the current line has been read
+    const auto finishLine = [&]() -> bool {
+        display.clear();
+        display.reserve(line.size() * 4 + 16);
+        try {
+            ParseRecord(line, record);
+        } catch (const EConvertError&) {
+            return false;
+        }
+        AppendDisplayLine(record, display);
+        take(display);
+        line.clear();
+        started = false;
+        return true;
+    };
+    for (;;) {
+        const long long n = file.Read(buffer.data(), buffer.size());
+        if (n < 0) throw EFOpenError(RecordsFileName);
+        if (n == 0) break;
+        const char* p = buffer.data();
+        const char* const end = p + n;
+        while (p < end) {
+            if (afterCr) {
+                afterCr = false;
+                if (*p == '\n') {
+                    ++p;
+                    continue;
+                }
+            }
+            const char* q = p;
+            while (q < end && kinds[static_cast<unsigned char>(*q)] == Good) ++q;
+            line.append(p, q);
+            if (q > p) started = true;
+            if (q == end) break;
+            if (kinds[static_cast<unsigned char>(*q)] == Damage) return ReadOutcome::Damaged;
+            afterCr = *q == '\r';
+            p = q + 1;
+            if (!finishLine()) return ReadOutcome::Damaged;
+        }
+    }
+    if (started && !finishLine()) return ReadOutcome::Damaged;
+    return ReadOutcome::Whole;
+}
+
+// A damaged file is deleted (a failed delete is ignored); it is closed by now.
+void Reset()
+{
+    std::error_code ec;
+    std::filesystem::remove(RecordsFileName, ec);
 }
 
 }  // namespace
@@ -51,11 +109,9 @@ std::string RecordLine(bool success)
 
 std::string WriteRecord(bool success)
 {
-    std::string line = RecordLine(success);
     // A last line left without its line end is ended first: run together,
     // the two lines would read as damaged and the whole file be reset.
-    if (EndsInsideALine(RecordsFileName)) line.insert(0, "\r\n");
-    switch (AppendWhole(RecordsFileName, line)) {
+    switch (AppendWhole(RecordsFileName, RecordLine(success), "\r\n")) {
     case AppendResult::Written:
         return {};
     case AppendResult::CannotOpen:
@@ -68,26 +124,35 @@ std::string WriteRecord(bool success)
 
 std::vector<std::string> BuildRecordsView()
 {
-    std::error_code ec;
-    if (!std::filesystem::exists(RecordsFileName, ec)) return {NoRecordsLine};
-
-    const std::string data = ReadRecordsFile();
     std::vector<std::string> view;
-    view.reserve(static_cast<size_t>(std::count(data.begin(), data.end(), '\n')) + 1);
-    size_t pos = 0;
-    try {
-        while (pos < data.size()) {
-            size_t end = data.find_first_of("\r\n", pos);
-            if (end == std::string::npos) end = data.size();
-            view.push_back(FormatRecord(std::string_view(data).substr(pos, end - pos)));
-            pos = end;
-            if (pos < data.size()) {
-                pos += (data[pos] == '\r' && pos + 1 < data.size() && data[pos + 1] == '\n') ? 2 : 1;
-            }
-        }
-    } catch (const std::exception&) {
-        std::filesystem::remove(RecordsFileName, ec);
+    const ReadOutcome outcome = ReadRecords([&](const std::string& text) { view.push_back(text); });
+    switch (outcome) {
+    case ReadOutcome::NoFile:
+        return {NoRecordsLine};
+    case ReadOutcome::Damaged:
+        view = {};
+        Reset();
         return {TamperedLine1, TamperedLine2};
+    case ReadOutcome::Whole:
+        break;
+    }
+    return view;
+}
+
+TTextLines BuildRecordsText()
+{
+    TTextLines view;
+    const ReadOutcome outcome = ReadRecords([&](const std::string& text) {
+        view.push_back(std::string_view(text).substr(0, text.size() - 1));
+    });
+    if (outcome == ReadOutcome::Whole) return view;
+    view.clear();
+    if (outcome == ReadOutcome::Damaged) {
+        Reset();
+        view.push_back(TamperedLine1);
+        view.push_back(TamperedLine2);
+    } else {
+        view.push_back(NoRecordsLine);
     }
     return view;
 }

@@ -2,6 +2,7 @@
 // The records file: one line per judged attempt, appended to "Database.txt"
 // in the current directory, and its readable view.
 #include "Record.h"
+#include "TextLines.h"
 
 #include <string>
 #include <string_view>
@@ -24,7 +25,13 @@ std::string RecordLine(bool success);
 std::string WriteRecord(bool success);
 
 // The lines of the records view, one per stored line. Without a records file:
-// the no-records line. A file with any damaged line is deleted and the view
-// is the two tampered lines. Throws EFOpenError when the file exists but
-// cannot be read.
+// the no-records line. The file is read line by line and reading stops at
+// the first damaged line: such a file is deleted and the view is the two
+// tampered lines. Throws EFOpenError when the file exists but cannot be
+// read, or is not a regular file (a pipe, a device); std::bad_alloc when the
+// view does not fit in memory, the file left as it is.
 std::vector<std::string> BuildRecordsView();
+
+// The same lines for the records window, held compactly and without the
+// line feed that ends each record's display text.
+TTextLines BuildRecordsText();

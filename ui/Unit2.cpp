@@ -26,6 +26,8 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,9 +45,14 @@ constexpr int MemoTop = 8;
 constexpr int MemoRight = 9;    // 522 - (8 + 505)
 constexpr int MemoBottom = 58;  // 373 - (8 + 307)
 
+// Lines with more bytes than this are laid out a stretch at a time, and
+// every so many characters of them are marked.
+constexpr size_t LongLineBytes = 4096;
+constexpr qsizetype MarkEvery = 256;
+
 // Length in UTF-16 units of a UTF-8 text: one for each character, two for
 // those beyond the basic plane (lead bytes from F0).
-qsizetype Utf16Length(const std::string& utf8)
+qsizetype Utf16Length(std::string_view utf8)
 {
     qsizetype n = 0;
     for (const char ch : utf8) {
@@ -53,6 +60,26 @@ qsizetype Utf16Length(const std::string& utf8)
         if ((b & 0xC0) != 0x80) n += b >= 0xF0 ? 2 : 1;
     }
     return n;
+}
+
+// The character at `at` of a UTF-8 text, stepping past it; `units` is its
+// length in UTF-16 units. Counted the way Utf16Length counts.
+char32_t NextChar(std::string_view utf8, size_t& at, int& units)
+{
+    const auto lead = static_cast<unsigned char>(utf8[at++]);
+    int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    char32_t c = more == 3 ? lead & 0x07 : more == 2 ? lead & 0x0F : more == 1 ? lead & 0x1F : lead;
+    for (; more > 0 && at < utf8.size() && (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80; --more)
+        c = (c << 6) | (static_cast<unsigned char>(utf8[at++]) & 0x3F);
+    units = lead >= 0xF0 ? 2 : 1;
+    return c;
+}
+
+TTextLines ToLines(const std::vector<std::string>& lines)
+{
+    TTextLines t;
+    for (const std::string& l : lines) t.push_back(l);
+    return t;
 }
 
 // The view's face to assistive technology (below).
@@ -119,23 +146,33 @@ QString TMemo::toPlainText() const
 
 void TMemo::setPlainText(const QString& text)
 {
-    lines_ = SplitLines(text);
+    lines_ = ToLines(SplitLines(text));
     Reset();
 }
 
 void TMemo::setLines(std::vector<std::string>&& lines)
 {
-    lines_ = std::move(lines);
-    for (std::string& l : lines_) {
-        if (!l.empty() && l.back() == '\n') l.pop_back();
-        if (!l.empty() && l.back() == '\r') l.pop_back();
+    TTextLines t;
+    for (std::string& l : lines) {
+        std::string_view v = l;
+        if (!v.empty() && v.back() == '\n') v.remove_suffix(1);
+        if (!v.empty() && v.back() == '\r') v.remove_suffix(1);
+        t.push_back(v);
+        std::string().swap(l);
     }
-    if (lines_.empty()) lines_.emplace_back();
+    setLines(std::move(t));
+}
+
+void TMemo::setLines(TTextLines&& lines)
+{
+    lines_ = std::move(lines);
+    if (lines_.empty()) lines_.push_back({});
     Reset();
 }
 
 void TMemo::Reset()
 {
+    Forget();
     anchor_ = caret_ = Pos{};
     hasUndo_ = false;
     undoText_.clear();
@@ -150,13 +187,111 @@ void TMemo::Reset()
 QString TMemo::line(qsizetype i) const
 {
     if (i < 0 || i >= lineCount()) return QString();
-    return QString::fromStdString(lines_[static_cast<size_t>(i)]);
+    const std::string_view text = lines_[static_cast<size_t>(i)];
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+qsizetype TMemo::LineLength(qsizetype i) const
+{
+    if (i < 0 || i >= lineCount()) return 0;
+    return IsLong(i) ? Long(i).length : Utf16Length(lines_[static_cast<size_t>(i)]);
+}
+
+bool TMemo::IsLong(qsizetype i) const
+{
+    return lines_[static_cast<size_t>(i)].size() > LongLineBytes;
+}
+
+double TMemo::Advance(char32_t c) const
+{
+    if (c < 0x10000) {
+        if (planeAdvances_.empty()) planeAdvances_.assign(0x10000, -1.0);
+        double& w = planeAdvances_[c];
+        if (w < 0) w = QFontMetricsF(font()).horizontalAdvance(QString::fromUcs4(&c, 1));
+        return w;
+    }
+    const auto found = advances_.find(c);
+    if (found != advances_.end()) return found->second;
+    const double w = QFontMetricsF(font()).horizontalAdvance(QString::fromUcs4(&c, 1));
+    advances_.emplace(c, w);
+    return w;
+}
+
+// The marks of a long line, made when first asked for and kept (they take
+// a tenth of a byte for each character).
+const TMemo::LongLine& TMemo::Long(qsizetype i) const
+{
+    const auto found = longs_.find(i);
+    if (found != longs_.end()) return found->second;
+    LongLine made;
+    const std::string_view text = lines_[static_cast<size_t>(i)];
+    made.marks.reserve(text.size() / static_cast<size_t>(MarkEvery) + 1);
+    made.marks.push_back(Mark{0, 0, 0});
+    size_t at = 0;
+    qsizetype column = 0;
+    double x = 0;
+    int units = 0;
+    Advance(u' ');  // makes the table of the basic plane
+    const double* plane = planeAdvances_.data();
+    while (at < text.size()) {
+        // Plain ASCII and three-byte characters (Hangul among them) are
+        // looked up at once; anything else the long way.
+        const auto b = static_cast<unsigned char>(text[at]);
+        double w = -1;
+        if (b < 0x80) {
+            w = plane[b];
+            if (w >= 0) {
+                units = 1;
+                ++at;
+            }
+        } else if ((b & 0xF0) == 0xE0 && at + 2 < text.size()) {
+            const char32_t c = (char32_t(b & 0x0F) << 12) | (char32_t(static_cast<unsigned char>(text[at + 1]) & 0x3F) << 6) |
+                               (static_cast<unsigned char>(text[at + 2]) & 0x3F);
+            w = plane[c];
+            if (w >= 0) {
+                units = 1;
+                at += 3;
+            }
+        }
+        if (w < 0) w = Advance(NextChar(text, at, units));
+        x += w;
+        column += units;
+        if (column - made.marks.back().column >= MarkEvery && at < text.size())
+            made.marks.push_back(Mark{at, column, x});
+    }
+    made.length = column;
+    made.width = x;
+    return longs_.emplace(i, std::move(made)).first->second;
+}
+
+// Columns `from` (a mark) to `to` of long line i.
+QString TMemo::Stretch(qsizetype i, const Mark& from, qsizetype to) const
+{
+    const std::string_view text = lines_[static_cast<size_t>(i)];
+    size_t at = from.byte;
+    int units = 0;
+    for (qsizetype column = from.column; column < to && at < text.size(); column += units) NextChar(text, at, units);
+    return QString::fromUtf8(text.data() + from.byte, static_cast<qsizetype>(at - from.byte));
+}
+
+double TMemo::LineWidth(qsizetype i) const
+{
+    if (IsLong(i)) return Long(i).width;
+    QTextLayout layout;
+    LayOut(layout, line(i));
+    return layout.lineAt(0).naturalTextWidth();
+}
+
+// The long line's marks no longer hold once the text or the font changed.
+void TMemo::Forget()
+{
+    longs_.clear();
 }
 
 TMemo::Pos TMemo::Clamped(Pos p) const
 {
     p.line = std::clamp<qsizetype>(p.line, 0, lineCount() - 1);
-    p.column = std::clamp<qsizetype>(p.column, 0, line(p.line).size());
+    p.column = std::clamp<qsizetype>(p.column, 0, LineLength(p.line));
     return p;
 }
 
@@ -172,7 +307,7 @@ QString TMemo::textBetween(Pos from, Pos to) const
     if (from.line == to.line) return line(from.line).mid(from.column, to.column - from.column);
     std::string middle;
     for (qsizetype i = from.line + 1; i < to.line; ++i) {
-        middle += lines_[static_cast<size_t>(i)];
+        middle.append(lines_[static_cast<size_t>(i)]);
         middle += '\n';
     }
     return line(from.line).mid(from.column) + QLatin1Char('\n') + QString::fromStdString(middle) +
@@ -218,6 +353,18 @@ void TMemo::LayOut(QTextLayout& layout, const QString& text) const
 
 double TMemo::XOf(Pos p) const
 {
+    if (IsLong(p.line)) {
+        const LongLine& l = Long(p.line);
+        const auto mark = std::upper_bound(l.marks.begin(), l.marks.end(), p.column,
+                                           [](qsizetype c, const Mark& m) { return c < m.column; }) - 1;
+        const std::string_view text = lines_[static_cast<size_t>(p.line)];
+        double x = mark->x;
+        size_t at = mark->byte;
+        int units = 0;
+        for (qsizetype column = mark->column; column < p.column && at < text.size(); column += units)
+            x += Advance(NextChar(text, at, units));
+        return x;
+    }
     QTextLayout layout;
     LayOut(layout, line(p.line));
     return layout.lineAt(0).cursorToX(static_cast<int>(p.column));
@@ -230,6 +377,24 @@ TMemo::Pos TMemo::posAt(QPoint viewportPos) const
     const qsizetype row = y >= 0 ? y / h : -((-y + h - 1) / h);
     Pos p;
     p.line = std::clamp<qsizetype>(firstVisibleLine() + row, 0, lineCount() - 1);
+    const double x = viewportPos.x() - TextLeft + horizontalScrollBar()->value();
+    if (IsLong(p.line)) {
+        const LongLine& l = Long(p.line);
+        const auto mark = std::max(l.marks.begin(), std::upper_bound(l.marks.begin(), l.marks.end(), x,
+                                                                     [](double v, const Mark& m) { return v < m.x; }) - 1);
+        const std::string_view text = lines_[static_cast<size_t>(p.line)];
+        double left = mark->x;
+        size_t at = mark->byte;
+        int units = 0;
+        p.column = mark->column;
+        while (at < text.size()) {
+            const double w = Advance(NextChar(text, at, units));
+            if (x < left + w / 2) break;
+            left += w;
+            p.column += units;
+        }
+        return p;
+    }
     QTextLayout layout;
     LayOut(layout, line(p.line));
     p.column = layout.lineAt(0).xToCursor(viewportPos.x() - TextLeft + horizontalScrollBar()->value());
@@ -243,9 +408,7 @@ void TMemo::MeasureLongest()
     size_t longest = 0;
     for (size_t i = 1; i < lines_.size(); ++i)
         if (lines_[i].size() > lines_[longest].size()) longest = i;
-    QTextLayout layout;
-    LayOut(layout, line(static_cast<qsizetype>(longest)));
-    widest_ = layout.lineAt(0).naturalTextWidth();
+    widest_ = LineWidth(static_cast<qsizetype>(longest));
 }
 
 void TMemo::UpdateScrollBars()
@@ -301,11 +464,10 @@ void TMemo::Replace(Pos from, Pos to, const QString& with)
     const qsizetype offset = QAccessible::isActive() ? offsetOf(from) : 0;
     offsets_.clear();
     const QString head = line(from.line).left(from.column);
-    std::vector<std::string> pieces = SplitLines(head + with + line(to.line).mid(to.column));
-    const auto at = lines_.begin() + from.line;
-    lines_.erase(at, lines_.begin() + to.line + 1);
-    lines_.insert(lines_.begin() + from.line, std::make_move_iterator(pieces.begin()),
-                  std::make_move_iterator(pieces.end()));
+    const std::vector<std::string> pieces = SplitLines(head + with + line(to.line).mid(to.column));
+    lines_.Replace(static_cast<size_t>(from.line), static_cast<size_t>(to.line) + 1,
+                   std::vector<std::string_view>(pieces.begin(), pieces.end()));
+    Forget();
 
     const Pos end = EndOf(head + with);
     caret_ = anchor_ = Pos{from.line + end.line, end.column};
@@ -353,7 +515,7 @@ void TMemo::deleteSelection()
 void TMemo::selectAll()
 {
     anchor_ = Pos{};
-    caret_ = Pos{lineCount() - 1, line(lineCount() - 1).size()};
+    caret_ = Pos{lineCount() - 1, LineLength(lineCount() - 1)};
     OfferSelection();
     Announce();
     viewport()->update();
@@ -380,9 +542,9 @@ qsizetype TMemo::offsetOf(Pos p) const
     if (offsets_.empty()) {
         offsets_.reserve(lines_.size());
         qsizetype at = 0;
-        for (const std::string& l : lines_) {
+        for (size_t i = 0; i < lines_.size(); ++i) {
             offsets_.push_back(at);
-            at += Utf16Length(l) + 1;
+            at += LineLength(static_cast<qsizetype>(i)) + 1;
         }
     }
     return offsets_[static_cast<size_t>(p.line)] + p.column;
@@ -398,21 +560,35 @@ TMemo::Pos TMemo::posOf(qsizetype offset) const
 
 qsizetype TMemo::characterCount() const
 {
-    return offsetOf(Pos{lineCount() - 1, 0}) + Utf16Length(lines_.back());
+    return offsetOf(Pos{lineCount() - 1, 0}) + LineLength(lineCount() - 1);
 }
 
 QRect TMemo::characterRect(Pos p) const
 {
     p = Clamped(p);
-    QTextLayout layout;
-    const QString text = line(p.line);
-    LayOut(layout, text);
-    const double x = layout.lineAt(0).cursorToX(static_cast<int>(p.column));
-    const double next = p.column < text.size() ? layout.lineAt(0).cursorToX(static_cast<int>(p.column + 1))
-                                               : x + fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    double x = 0, next = 0;
+    const qsizetype length = LineLength(p.line);
+    if (IsLong(p.line)) {
+        x = XOf(p);
+        next = p.column < length ? XOf(Pos{p.line, p.column + 1}) : x + fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    } else {
+        QTextLayout layout;
+        LayOut(layout, line(p.line));
+        x = layout.lineAt(0).cursorToX(static_cast<int>(p.column));
+        next = p.column < length ? layout.lineAt(0).cursorToX(static_cast<int>(p.column + 1))
+                                 : x + fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    }
     const int left = TextLeft - horizontalScrollBar()->value();
     const int top = TextTop + static_cast<int>((p.line - firstVisibleLine()) * LineHeight());
     return QRect(left + qFloor(std::min(x, next)), top, std::max(1, qCeil(std::abs(next - x))), LineHeight());
+}
+
+QRect TMemo::CaretRect() const
+{
+    const Pos p = Clamped(caret_);
+    const double x = TextLeft - horizontalScrollBar()->value() + XOf(p);
+    const int top = TextTop + static_cast<int>((p.line - firstVisibleLine()) * LineHeight());
+    return QRect(qFloor(x) - 2, top, 5, LineHeight());
 }
 
 // On X11 a selection is also offered to middle-click pasting elsewhere.
@@ -473,17 +649,36 @@ void TMemo::paintEvent(QPaintEvent*)
     bool wider = false;
     for (qsizetype i = first; i < last; ++i) {
         const QPointF at(left, TextTop + static_cast<double>((i - first) * h));
-        const QString text = line(i);
+        // Of a long line only the stretch in sight is laid out, placed where
+        // its first character falls; a short one is laid out whole.
+        qsizetype shown = 0;  // the column the laid-out text starts at
+        QString text;
+        double width = 0;
+        QPointF place = at;
+        if (IsLong(i)) {
+            const LongLine& l = Long(i);
+            const double from = -left, to = -left + viewport()->width();
+            const auto a = std::max(l.marks.begin(), std::upper_bound(l.marks.begin(), l.marks.end(), from,
+                                                                      [](double v, const Mark& m) { return v < m.x; }) - 1);
+            const auto b = std::lower_bound(l.marks.begin(), l.marks.end(), to,
+                                            [](const Mark& m, double v) { return m.x < v; });
+            text = Stretch(i, *a, b == l.marks.end() ? l.length : b->column);
+            shown = a->column;
+            place.rx() += a->x;
+            width = l.width;
+        } else {
+            text = line(i);
+        }
         QTextLayout layout;
         LayOut(layout, text);
         QList<QTextLayout::FormatRange> ranges;
         if (selFrom.line <= i && i <= selTo.line) {
-            const qsizetype from = selFrom.line == i ? selFrom.column : 0;
-            const qsizetype to = selTo.line == i ? selTo.column : text.size();
+            const qsizetype from = std::max<qsizetype>(0, (selFrom.line == i ? selFrom.column : 0) - shown);
+            const qsizetype to = std::min<qsizetype>(text.size(), selTo.line == i ? selTo.column - shown : text.size());
             if (to > from) ranges.append({static_cast<int>(from), static_cast<int>(to - from), selected});
         }
-        layout.draw(&p, at, ranges);
-        const double width = layout.lineAt(0).naturalTextWidth();
+        layout.draw(&p, place, ranges);
+        if (!IsLong(i)) width = layout.lineAt(0).naturalTextWidth();
         // A selected line end shows as a narrow block after the text.
         if (selFrom.line <= i && i < selTo.line)
             p.fillRect(QRectF(at.x() + width, at.y(), breakWidth, h), selected.background());
@@ -491,7 +686,8 @@ void TMemo::paintEvent(QPaintEvent*)
             widest_ = width;
             wider = true;
         }
-        if (caret && i == caret_.line) layout.drawCursor(&p, at, static_cast<int>(caret_.column), 1);
+        if (caret && i == caret_.line && caret_.column >= shown && caret_.column - shown <= text.size())
+            layout.drawCursor(&p, place, static_cast<int>(caret_.column - shown), 1);
     }
     if (wider) QMetaObject::invokeMethod(this, &TMemo::UpdateScrollBars, Qt::QueuedConnection);
 }
@@ -596,8 +792,9 @@ void TMemo::ShowCaret(bool on)
 void TMemo::timerEvent(QTimerEvent* e)
 {
     if (e->timerId() == blinkTimer_.timerId()) {
+        // Only the caret's place is drawn again.
         caretShown_ = !caretShown_;
-        viewport()->update();
+        viewport()->update(CaretRect());
     } else if (e->timerId() == dragTimer_.timerId()) {
         if (dragging_) DragTo(dragPos_);
     } else {
@@ -609,6 +806,9 @@ void TMemo::changeEvent(QEvent* e)
 {
     QAbstractScrollArea::changeEvent(e);
     if (e->type() == QEvent::FontChange) {
+        advances_.clear();
+        planeAdvances_.clear();
+        Forget();
         MeasureLongest();
         UpdateScrollBars();
     }
@@ -756,7 +956,12 @@ TDatabase::~TDatabase()
 void TDatabase::ShowRecords()
 {
     // Read first: an unreadable file leaves the window as it was.
-    Memo1->setLines(BuildRecordsView());
+    try {
+        Memo1->setLines(BuildRecordsText());
+    } catch (const std::bad_alloc&) {
+        // No room for that much text; the records file stays as it is.
+        throw std::runtime_error("Text exceeds memo capacity");
+    }
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();

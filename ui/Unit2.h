@@ -1,6 +1,8 @@
 #pragma once
 // The records window: the records file in readable form, one attempt a line,
 // in a view that takes no keyboard input.
+#include "TextLines.h"
+
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QPoint>
@@ -10,6 +12,7 @@
 
 #include <compare>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QKeyEvent;
@@ -21,7 +24,7 @@ class QTextLayout;
 // lines (UTF-8, without their line ends), and only the lines in sight are
 // laid out and painted, so a million lines fill it in a moment. Lines never
 // wrap: every line of the text is one line of the view, and long ones scroll
-// sideways. The mouse places the caret and selects (double click: a word);
+// sideways; of a very long line only the stretch in sight is laid out. The mouse places the caret and selects (double click: a word);
 // the context menu undoes, cuts, copies, pastes, deletes and selects all.
 // Text given to it or pasted has its CR LF, CR and LF all taken as line ends.
 class TMemo : public QAbstractScrollArea {
@@ -43,6 +46,7 @@ public:
     // Takes the lines over as they are, without copying them; an entry's
     // closing line end is dropped, so each entry is one line of the view.
     void setLines(std::vector<std::string>&& lines);
+    void setLines(TTextLines&& lines);
 
     qsizetype lineCount() const { return static_cast<qsizetype>(lines_.size()); }
     QString line(qsizetype i) const;
@@ -115,8 +119,35 @@ private:
     void DragTo(QPoint viewportPos);
     void ShowCaret(bool on);
     void OfferSelection() const;
+    QRect CaretRect() const;
 
-    std::vector<std::string> lines_;  // never empty: no text is one empty line
+    // A line too long to lay out whole. Every so many characters a mark
+    // keeps where it is in the UTF-8 text and how far right it is drawn, so
+    // any stretch of the line can be laid out and placed on its own.
+    struct Mark {
+        size_t byte;
+        qsizetype column;
+        double x;
+    };
+    struct LongLine {
+        std::vector<Mark> marks;  // the first at the start of the line
+        qsizetype length = 0;     // in UTF-16 units
+        double width = 0;
+    };
+    bool IsLong(qsizetype i) const;
+    const LongLine& Long(qsizetype i) const;
+    double Advance(char32_t c) const;
+    QString Stretch(qsizetype i, const Mark& from, qsizetype to) const;
+    qsizetype LineLength(qsizetype i) const;
+    double LineWidth(qsizetype i) const;
+    void Forget();
+
+    TTextLines lines_;  // never empty: no text is one empty line
+    mutable std::unordered_map<qsizetype, LongLine> longs_;  // by line
+    // Widths of the characters met so far: those of the basic plane in a
+    // table (a width below 0 not yet measured), the others by code.
+    mutable std::vector<double> planeAdvances_;
+    mutable std::unordered_map<char32_t, double> advances_;
     // Offset of each line in the whole text, made when first asked for.
     mutable std::vector<qsizetype> offsets_;
     Pos anchor_;

@@ -1,5 +1,7 @@
 // Records files that were touched from outside the program, played through
 // the real engine and the real records file.
+#include "Errors.h"
+#include "FileAppend.h"
 #include "Notes.h"
 #include "Quiz.h"
 #include "Records.h"
@@ -7,8 +9,29 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TONVELL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TONVELL_ASAN 1
+#endif
+#endif
+
+#ifndef _WIN32
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -91,5 +114,240 @@ TEST_F(RecordsFaults, TenMegabyteLineReadsBackAsOneEntry)
     const std::string end = "1옥레 : 성공\n";
     EXPECT_EQ(view[0].substr(view[0].size() - end.size()), end);
 }
+
+#ifndef _WIN32
+
+// A hang guard for the cases that used to wait forever: a generous limit,
+// far above what any of them needs.
+class HangGuard {
+public:
+    HangGuard() { alarm(120); }
+    ~HangGuard() { alarm(0); }
+};
+
+std::string ViewError()
+{
+    try {
+        BuildRecordsView();
+    } catch (const EFOpenError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+// What is there under the records file's name but is no regular file: it is
+// neither read nor written, nothing waits for it, and it is left as it was.
+TEST_F(RecordsFaults, OnlyARegularFileIsReadOrAppendedTo)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::function<bool()> unchanged;
+    };
+    const auto isFifo = [] {
+        struct stat st {};
+        return lstat(RecordsFileName, &st) == 0 && S_ISFIFO(st.st_mode);
+    };
+    const auto linksTo = [](const char* target) {
+        return [target] {
+            std::error_code ec;
+            return std::filesystem::is_symlink(RecordsFileName, ec) &&
+                   std::filesystem::read_symlink(RecordsFileName, ec) == target;
+        };
+    };
+    const Case cases[] = {
+        {"a pipe nobody writes to", [] { ASSERT_EQ(mkfifo(RecordsFileName, 0644), 0); }, isFifo},
+        {"a link to /dev/zero", [] { std::filesystem::create_symlink("/dev/zero", RecordsFileName); },
+         linksTo("/dev/zero")},
+        {"a link to /dev/urandom", [] { std::filesystem::create_symlink("/dev/urandom", RecordsFileName); },
+         linksTo("/dev/urandom")},
+        {"a link to /dev/null", [] { std::filesystem::create_symlink("/dev/null", RecordsFileName); },
+         linksTo("/dev/null")},
+    };
+    HangGuard guard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(RecordsFileName);
+        c.make();
+        EXPECT_EQ(ViewError(), "Cannot open file Database.txt");
+        EXPECT_EQ(PlayOneRightAttempt().recordError, "Cannot open file Database.txt");
+        // A pipe with a reader waiting at the other end is no records file
+        // either: nothing is written into it.
+        EXPECT_TRUE(c.unchanged());
+    }
+
+    std::filesystem::remove(RecordsFileName);
+    ASSERT_EQ(mkfifo(RecordsFileName, 0644), 0);
+    const int reader = open(RecordsFileName, O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(PlayOneRightAttempt().recordError, "Cannot open file Database.txt");
+    char byte;
+    EXPECT_LE(read(reader, &byte, 1), 0);
+    close(reader);
+}
+
+// A link to a regular file elsewhere is the player's choice of where the
+// history lives: followed for reading and appending alike.
+TEST_F(RecordsFaults, LinkToARegularFileIsFollowed)
+{
+    const std::filesystem::path elsewhere = dir.path() / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    WriteFile((elsewhere / "history.txt").string(), "2 = 2 : 0\r\n");
+    std::filesystem::create_symlink(elsewhere / "history.txt", RecordsFileName);
+    EXPECT_EQ(PlayOneRightAttempt().recordError, "");
+    EXPECT_EQ(ReadFile((elsewhere / "history.txt").string()), "2 = 2 : 0\r\n5 = 5 : 1\r\n");
+    EXPECT_EQ(BuildRecordsView(), (Lines{"1옥미 = 1옥미 : 실패\n", "1옥라 = 1옥라 : 성공\n"}));
+    EXPECT_TRUE(std::filesystem::is_symlink(RecordsFileName));
+}
+
+// Peak memory of this process so far, in KiB.
+long PeakKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Reading stops at the first damaged line: a byte no good line can hold ends
+// the reading there, however much follows, and the memory used does not
+// grow with the file.
+TEST_F(RecordsFaults, ReadingStopsAtTheFirstDamagedLine)
+{
+    constexpr long long FourGiB = 4LL << 30;
+    struct Case {
+        const char* what;
+        std::string head;   // written first
+        long long sparse;   // then the file made this long with NUL bytes
+    };
+    const Case cases[] = {
+        {"4 GiB of NUL bytes", "", FourGiB},
+        {"good lines, then 4 GiB of NUL bytes", "1 = 1 : 1\r\n2 = 2 : 0\r\n", FourGiB},
+        {"a NUL inside the first line of a long file", "1 = 1 : 1", FourGiB},
+        {"a letter no number has", "1 = 1 : 1\r\n1 g", 0},
+    };
+    HangGuard guard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(RecordsFileName, c.head);
+        if (c.sparse > 0) {
+            std::error_code ec;
+            std::filesystem::resize_file(RecordsFileName, static_cast<uintmax_t>(c.sparse), ec);
+            if (ec) GTEST_SKIP() << "no sparse file of 4 GiB here: " << ec.message();
+        }
+        const long before = PeakKiB();
+        EXPECT_EQ(BuildRecordsView(), (Lines{TamperedLine1, TamperedLine2}));
+        EXPECT_FALSE(std::filesystem::exists(RecordsFileName));
+        EXPECT_LT(PeakKiB() - before, 64 * 1024) << "KiB more at the peak";
+    }
+}
+
+// The view has no room in memory: that is no damage, the file stays as it
+// is, and the error says so. Run in a child process whose address space is
+// held a little above what it uses already.
+TEST_F(RecordsFaults, NoMemoryForTheViewLeavesTheFileAlone)
+{
+#ifdef TONVELL_ASAN
+    GTEST_SKIP() << "AddressSanitizer's allocator ends the process when memory runs out, where the ordinary one "
+                    "reports it";
+#endif
+    // 23 MB of valid history, about four times that as readable text.
+    std::string data;
+    for (int i = 0; data.size() < 23'000'000; ++i) data += "1 2 3 4 5 6 7 = 1 2 3 4 5 6 7 : 1\r\n";
+    WriteFile(RecordsFileName, data);
+
+    enum : int { ReportedNoMemory = 0, Built = 1, OtherError = 2, Reset = 3 };
+    for (const bool compact : {false, true}) {
+        SCOPED_TRACE(compact ? "records window text" : "list of lines");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            long pages = 0;
+            std::ifstream("/proc/self/statm") >> pages;
+            const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (24 << 20);
+            const rlimit limit{room, room};
+            setrlimit(RLIMIT_AS, &limit);
+            int result = OtherError;
+            try {
+                if (compact)
+                    (void)BuildRecordsText();
+                else
+                    (void)BuildRecordsView();
+                result = std::filesystem::exists(RecordsFileName) ? Built : Reset;
+            } catch (const std::bad_alloc&) {
+                result = ReportedNoMemory;
+            } catch (...) {
+            }
+            _exit(result);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), ReportedNoMemory);
+        EXPECT_EQ(ReadFile(RecordsFileName), data);
+    }
+}
+
+// Copies of the program take turns at the file: while another holds it,
+// an attempt waits, then goes on its own line after the other's.
+TEST_F(RecordsFaults, AppendsWaitForAnotherCopysTurn)
+{
+    WriteFile(RecordsFileName, "1 = 1 : 1\r\n");
+    const int other = open(RecordsFileName, O_RDWR | O_APPEND);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX), 0);
+    auto attempt = std::async(std::launch::async, [] { return PlayOneRightAttempt().recordError; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(ReadFile(RecordsFileName), "1 = 1 : 1\r\n") << "written during the other copy's turn";
+    // The other copy's line, ended or not, then its turn is over.
+    ASSERT_EQ(write(other, "2 = 2 : 0", 9), 9);
+    flock(other, LOCK_UN);
+    close(other);
+    EXPECT_EQ(attempt.get(), "");
+    EXPECT_EQ(ReadFile(RecordsFileName), "1 = 1 : 1\r\n2 = 2 : 0\r\n5 = 5 : 1\r\n");
+}
+
+// A disk that fills while two copies answer: the copy whose line falls
+// short takes back only its own bytes; every line of the other copy stays.
+// The copy on the "full disk" has its file-size limit set five bytes past
+// the end of the file before each try, so its lines are cut short there.
+// (A short run here; bench/faults/two_writers.sh runs it long.)
+TEST_F(RecordsFaults, ShortWriteTakesBackOnlyItsOwnBytes)
+{
+    HangGuard guard;
+    const std::string line = "1 2 3 4 5 6 7 8 = 1 2 3 4 5 6 7 8 : 1\r\n";
+    const std::string cut = "9 = 9 : 0\r\n";
+    constexpr int Lines = 300;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        WriteFile(RecordsFileName, "");
+        const pid_t full = fork();
+        ASSERT_GE(full, 0);
+        if (full == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            int written = 0;
+            for (int i = 0; i < 3000; ++i) {
+                std::error_code ec;
+                const auto size = std::filesystem::file_size(RecordsFileName, ec);
+                const rlimit limit{static_cast<rlim_t>(size) + 5, RLIM_INFINITY};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                if (AppendWhole(RecordsFileName, cut) == AppendResult::Written) ++written;
+            }
+            _exit(written > 0 ? 1 : 0);
+        }
+        int failed = 0;
+        for (int i = 0; i < Lines; ++i)
+            if (AppendWhole(RecordsFileName, line) != AppendResult::Written) ++failed;
+        int status = 0;
+        ASSERT_EQ(waitpid(full, &status, 0), full);
+        EXPECT_EQ(failed, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a cut line was reported written";
+        // Exactly the good lines, whole, and nothing else.
+        std::string expected;
+        for (int i = 0; i < Lines; ++i) expected += line;
+        EXPECT_EQ(ReadFile(RecordsFileName), expected);
+    }
+}
+
+#endif  // _WIN32
 
 }  // namespace

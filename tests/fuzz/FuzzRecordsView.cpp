@@ -91,6 +91,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(view == expected, "view differs for '" + std::string(bytes) + "'");
         FUZZ_CHECK(exists && FileContents() == bytes, "good file changed");
     }
+
+    // The records window's compact text holds the same lines, each without
+    // the line feed that ends a record's display text.
+    if (std::FILE* f = std::fopen(RecordsFileName, "wb")) {
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    TTextLines text;
+    try {
+        text = BuildRecordsText();
+    } catch (const std::exception& e) {
+        FUZZ_CHECK(false, std::string("BuildRecordsText threw: ") + e.what());
+    }
+    FUZZ_CHECK(text.size() == view.size(), "records text has another number of lines");
+    for (size_t i = 0; i < view.size() && i < text.size(); ++i) {
+        std::string_view entry = view[i];
+        if (!damaged && !entry.empty() && entry.back() == '\n') entry.remove_suffix(1);
+        FUZZ_CHECK(text[i] == entry, "records text differs in line " + std::to_string(i));
+    }
+    FUZZ_CHECK(fs::exists(RecordsFileName) == exists, "records text treats the file otherwise");
     std::remove(RecordsFileName);
     return 0;
 }

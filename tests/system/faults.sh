@@ -9,7 +9,16 @@
 #   db_readonly      "Database.txt" is read-only
 #   db_dir           "Database.txt" is a directory
 #   db_replaced      "Database.txt" deleted, then replaced, between attempts
-#   records_damaged  binary garbage, a NUL byte, a 10 MB line without an end
+#   db_not_regular   "Database.txt" a pipe, or a link to /dev/zero or /dev/urandom
+#   db_link          "Database.txt" a link to a history kept elsewhere
+#   scale_not_regular "scale.mp3" a pipe, a link to a read-only file elsewhere,
+#                    or a read-only file of the player's
+#   two_copies       two copies started at the same instant in one folder
+#                    (TONVELL_TWO_COPIES_TRIALS trials, 3 unless set)
+#   records_damaged  binary garbage, a NUL byte, a 10 MB line without an end,
+#                    4 GiB of NUL bytes after a good line
+#   records_memory   no memory for the records view
+#   records_long     one valid line of 10 MB
 #   records_ends     CR-only and LF-only line ends, a last line without one
 #   disk_full_limit  the disk full while appending (a file-size limit)
 #   disk_full_tmpfs  the disk full while appending (a full tmpfs)
@@ -341,12 +350,18 @@ db_replaced)
 records_damaged)
   dir=$(newdir)
   launch_and_quiz "$dir"
-  for damage in garbage nul long; do
+  for damage in garbage nul long sparse; do
     case $damage in
       garbage) head -c 4096 /dev/urandom > "$dir/Database.txt" ;;
       nul) printf '1 = 1 : 1\r\n2 = 2 : 0\000\r\n3 = 3 : 1\r\n' > "$dir/Database.txt" ;;
       # 10 MB of notes and no "=" or line end: read to the end, then damaged.
       long) yes 1 | tr '\n' ' ' | head -c 10485760 > "$dir/Database.txt" ;;
+      # A sparse file: reading stops at the first NUL, so this takes no
+      # longer and no more memory than the good line before it.
+      sparse)
+        printf '1 = 1 : 1\r\n' > "$dir/Database.txt"
+        truncate -s 4G "$dir/Database.txt" || { echo "no sparse file here"; continue; }
+        ;;
     esac
     chown "$player_uid" "$dir/Database.txt"
     look_at_records
@@ -429,6 +444,197 @@ disk_full_limit | disk_full_tmpfs)
     cmp -s "$dir/Database.txt" "$before" ||
       fail "attempt $n: the records changed (a half line?): ends in '$(tail -c 20 "$dir/Database.txt" | od -c)'"
   done
+  close_and_expect_exit0
+  ;;
+db_not_regular)
+  dir=$(newdir)
+  launch_and_quiz "$dir"
+  for kind in fifo zero urandom; do
+    case $kind in
+      fifo) mkfifo "$dir/Database.txt" ;;
+      zero) ln -s /dev/zero "$dir/Database.txt" ;;
+      urandom) ln -s /dev/urandom "$dir/Database.txt" ;;
+    esac
+    before=$(stat -c '%F %N' "$dir/Database.txt")
+    # The records window refuses it at once and does not show.
+    records_menu
+    expect_box "$win" "Cannot open file Database.txt."
+    timeout 5 xdotool search --onlyvisible --name '^Database$' >/dev/null 2>&1 &&
+      fail "$kind: the records window showed"
+    # An attempt is judged, then the records cannot be written; the game
+    # goes on.
+    attempt
+    expect_box "$win" "Cannot open file Database.txt."
+    attempt
+    expect_box "$win" "Cannot open file Database.txt."
+    [ "$(stat -c '%F %N' "$dir/Database.txt")" = "$before" ] || fail "$kind: Database.txt was changed"
+    rm "$dir/Database.txt"
+    attempt
+    expect_file "$dir/Database.txt" '5 = 5 : 1\r\n'
+    rm "$dir/Database.txt"
+    echo "ok - $kind"
+  done
+  close_and_expect_exit0
+  ;;
+db_link)
+  dir=$(newdir)
+  elsewhere=$(newdir)
+  printf '7 = 7 : 0\r\n' > "$elsewhere/history.txt"
+  chown "$player_uid" "$elsewhere/history.txt"
+  ln -s "$elsewhere/history.txt" "$dir/Database.txt"
+  launch_and_quiz "$dir"
+  attempt
+  expect_file "$elsewhere/history.txt" '7 = 7 : 0\r\n5 = 5 : 1\r\n'
+  look_at_records
+  expect_file "$elsewhere/history.txt" '7 = 7 : 0\r\n5 = 5 : 1\r\n'
+  [ -L "$dir/Database.txt" ] || fail "the link was replaced"
+  close_and_expect_exit0
+  ;;
+scale_not_regular)
+  elsewhere=$(newdir)
+  printf 'mine' > "$elsewhere/tune.mp3"
+  chown "$player_uid" "$elsewhere/tune.mp3"
+  chmod 444 "$elsewhere/tune.mp3"
+  for kind in fifo link; do
+    dir=$(newdir)
+    case $kind in
+      fifo) mkfifo "$dir/scale.mp3" ;;
+      link) ln -s "$elsewhere/tune.mp3" "$dir/scale.mp3" ;;
+    esac
+    chown -h "$player_uid" "$dir/scale.mp3"
+    # Replaced by the recording; the game starts.
+    launch_and_quiz "$dir"
+    [ -f "$dir/scale.mp3" ] && [ ! -L "$dir/scale.mp3" ] || fail "$kind: scale.mp3 is not a file of its own"
+    cmp -s "$dir/scale.mp3" "$TONVELL_SCALE_MP3" || fail "$kind: scale.mp3 is not the recording"
+    [ "$(ls -A "$dir")" = scale.mp3 ] || fail "$kind: files were left: $(ls -A "$dir")"
+    close_and_expect_exit0
+    echo "ok - $kind"
+  done
+  [ "$(cat "$elsewhere/tune.mp3")" = mine ] || fail "the file the link led to was written"
+  [ "$(stat -c %a "$elsewhere/tune.mp3")" = 444 ] || fail "the file the link led to was made writable"
+  # A scale.mp3 the player made read-only: the start fails, the file stays.
+  dir=$(newdir)
+  printf 'old' > "$dir/scale.mp3"
+  chown "$player_uid" "$dir/scale.mp3"
+  chmod 444 "$dir/scale.mp3"
+  start "$dir"
+  expect_failed_start "Cannot create file scale.mp3."
+  [ "$(cat "$dir/scale.mp3")" = old ] && [ "$(stat -c %a "$dir/scale.mp3")" = 444 ] ||
+    fail "the read-only scale.mp3 was changed"
+  [ "$(ls -A "$dir")" = scale.mp3 ] || fail "files were left: $(ls -A "$dir")"
+  echo "ok - read-only"
+  ;;
+two_copies)
+  # Both copies show their window and sound the whole scale, heard through
+  # SDL's disk output, one file for each.
+  trials=${TONVELL_TWO_COPIES_TRIALS:-3}
+  failed=0
+  for trial in $(seq 1 "$trials"); do
+    dir=$(newdir)
+    out=$(newdir)
+    pids=()
+    for copy in 1 2; do
+      (cd "$dir" && exec "${as_player[@]}" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/$copy.raw" "$tonvell") &
+      pids+=($!)
+    done
+    problem=""
+    for copy in 1 2; do
+      pid=${pids[$((copy - 1))]}
+      w=$(timeout 60 xdotool search --all --sync --onlyvisible --pid "$pid" --name '^Tonvell$' 2>/dev/null | head -1)
+      if [ -z "$w" ]; then problem="$problem copy $copy showed no window;"; continue; fi
+      sleep 1
+      n=$(timeout 5 xdotool search --all --onlyvisible --pid "$pid" --name '^Tonvell$' 2>/dev/null | wc -l)
+      [ "$n" = 1 ] || { problem="$problem copy $copy shows $n windows (an error box?);"; continue; }
+      # Edit > 전체듣기
+      timeout 5 xdotool windowfocus --sync "$w" 2>/dev/null
+      timeout 5 xdotool key alt
+      sleep 0.3
+      timeout 5 xdotool key Right Down Down Down Return
+    done
+    sleep 3
+    for copy in 1 2; do
+      loud=$(od -An -v -td2 -w2 "$out/$copy.raw" 2>/dev/null | awk '$1 > 3000 || $1 < -3000 {n++} END {print n+0}')
+      [ "$loud" -gt 1000 ] || problem="$problem copy $copy sounded nothing ($loud loud samples);"
+    done
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+    if [ -n "$problem" ]; then
+      failed=$((failed + 1))
+      echo "trial $trial:$problem"
+    fi
+    rm -rf "$out"
+  done
+  echo "two copies: $failed of $trials trials failed"
+  [ "$failed" = 0 ] || fail "$failed of $trials trials failed"
+  ;;
+records_memory)
+  command -v prlimit >/dev/null || { echo "SKIP: prlimit is not installed"; exit 77; }
+  # AddressSanitizer's allocator ends the program when memory runs out,
+  # where the ordinary one reports it.
+  if grep -qa __asan_init "$tonvell"; then
+    echo "SKIP: built with AddressSanitizer, which ends the program when memory runs out"
+    exit 77
+  fi
+  dir=$(newdir)
+  # 49 MB of valid history; its view takes several times that, far more
+  # than the room left below (even with the memory the allocator holds in
+  # reserve for its threads).
+  yes '1 2 3 4 5 6 7 = 1 2 3 4 5 6 7 : 1' | head -n 1400000 | sed 's/$/\r/' > "$dir/Database.txt"
+  chown "$player_uid" "$dir/Database.txt"
+  before=$(newdir)/Database.txt
+  cp "$dir/Database.txt" "$before"
+  # How big the program is once it runs, measured on a first run ...
+  launch_and_quiz "$dir"
+  sleep 1
+  size=$(( $(awk '{print $1}' /proc/"$app_pid"/statm) * $(getconf PAGESIZE) ))
+  close_and_expect_exit0
+  # ... then a second run that may grow only 24 MB past that.
+  limit=$((size + 24 * 1024 * 1024))
+  start() {
+    local d=$1
+    shift
+    (cd "$d" && exec prlimit --as="$limit" "${as_player[@]}" env "$@" "$tonvell") &
+    app_pid=$!
+  }
+  launch_and_quiz "$dir"
+  records_menu
+  expect_box "$win" "Text exceeds memo capacity."
+  timeout 5 xdotool search --onlyvisible --name '^Database$' >/dev/null 2>&1 &&
+    fail "the records window showed"
+  cmp -s "$dir/Database.txt" "$before" || fail "the records file was changed"
+  # The game goes on: an attempt is still recorded.
+  attempt
+  printf '5 = 5 : 1\r\n' >> "$before"
+  for _ in $(seq 1 100); do cmp -s "$dir/Database.txt" "$before" && break; sleep 0.1; done
+  cmp -s "$dir/Database.txt" "$before" || fail "the attempt was not recorded after the history"
+  close_and_expect_exit0
+  ;;
+records_long)
+  dir=$(newdir)
+  # One valid line of 10 MB: 2,621,440 questions and as many answers.
+  half=$(newdir)/half
+  yes 1 | head -n 2621440 | tr '\n' ' ' > "$half"
+  { cat "$half"; printf '= '; cat "$half"; printf ': 1\r\n'; } > "$dir/Database.txt"
+  chown "$player_uid" "$dir/Database.txt"
+  launch_and_quiz "$dir"
+  open_records || fail "the records window did not show"
+  # With the focus in the view the caret blinks, and nothing more is done:
+  # the program stays all but idle (generous: a second of CPU in three).
+  timeout 5 xdotool windowfocus --sync "$view" 2>/dev/null
+  ticks() { awk '{print $14 + $15}' /proc/"$app_pid"/stat; }
+  t0=$(ticks)
+  sleep 3
+  busy=$(( ($(ticks) - t0) * 1000 / $(getconf CLK_TCK) ))
+  [ "$busy" -lt 1000 ] || fail "busy for $busy ms of 3 s with the view in focus"
+  echo "busy $busy ms of 3 s"
+  "$xhelper" close "$view" >/dev/null
+  # The game goes on, and the next attempt is recorded after the long line.
+  attempt
+  for _ in $(seq 1 100); do
+    tail -c 11 "$dir/Database.txt" | cmp -s - <(printf '5 = 5 : 1\r\n') && break
+    sleep 0.1
+  done
+  tail -c 11 "$dir/Database.txt" | cmp -s - <(printf '5 = 5 : 1\r\n') || fail "the next attempt was not recorded"
+  [ "$(stat -c %s "$dir/Database.txt")" = $((2 * 2621440 * 2 + 7 + 11)) ] || fail "the records file changed"
   close_and_expect_exit0
   ;;
 *)

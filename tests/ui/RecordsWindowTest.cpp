@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
 
@@ -562,10 +563,57 @@ private slots:
         QCOMPARE(memo_->posAt(QPoint(1, 2 + h * (pages - 1) + h / 2)).line, 99999);
         QCOMPARE(memo_->selectedText(), QString("2옥도"));
 
-        memo_->setLines({});
+        memo_->setLines(std::vector<std::string>{});
         QCOMPARE(memo_->lineCount(), 1);
         QCOMPARE(memo_->toPlainText(), QString());
         QCOMPARE(memo_->verticalScrollBar()->maximum(), 0);
+    }
+
+    // A line far too long to lay out whole (160 KB here; 40 MB happen) is
+    // laid out a stretch at a time: scrolled to its end, the end is drawn
+    // where laying out the whole line would put it, in sight, and a click
+    // there finds it.
+    void longLineEnd()
+    {
+        std::string text;
+        for (int i = 0; i < 20000; ++i) text += "1옥레 ";
+        text += "1옥미 1옥파 : 성공";
+        memo_->setLines(std::vector<std::string>{text + "\n", "2옥도 = 2옥도 : 실패\n"});
+        const QString whole = QString::fromStdString(text);
+        QCOMPARE(memo_->line(0), whole);
+        const qsizetype last = whole.size() - 1;
+
+        QTextLayout layout(whole, memo_->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1e7);
+        layout.endLayout();
+
+        QScrollBar* h = memo_->horizontalScrollBar();
+        QVERIFY(std::abs(h->maximum() + memo_->viewport()->width() - 7 - line.naturalTextWidth()) <= 2);
+        h->setValue(h->maximum());
+        QApplication::processEvents();
+        const QRect end = memo_->characterRect({0, last});
+        QVERIFY2(memo_->viewport()->rect().contains(end), "the last character is out of sight");
+        QVERIFY(std::abs(end.left() - (3 - h->value() + line.cursorToX(static_cast<int>(last)))) <= 2);
+        QCOMPARE(memo_->posAt(end.center()), (TMemo::Pos{0, last}));
+        // Characters side by side, none over another.
+        for (qsizetype c = last - 40; c < last; ++c)
+            QVERIFY(memo_->characterRect({0, c}).right() < memo_->characterRect({0, c + 1}).left() + 1);
+
+        // The end is drawn: ink where the last character is, none after it.
+        const QImage shot = memo_->viewport()->grab().toImage();
+        const auto inked = [&](const QRect& r) {
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = std::max(0, r.left()); x <= std::min(shot.width() - 1, r.right()); ++x)
+                    if (qGray(shot.pixel(x, y)) < 128) return true;
+            return false;
+        };
+        QVERIFY2(inked(end), "nothing drawn at the end of the line");
+        QVERIFY(!inked(QRect(end.right() + 3, end.top(), 30, end.height())));
     }
 
     // Assistive technology reads the text and moves the selection by
