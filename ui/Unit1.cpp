@@ -275,6 +275,9 @@ void TMainForm::BuildControls()
 
     setTabOrder(Edit_Roop, Start);
     setTabOrder(Start, Button3);
+    // Enter and Return press the focused button, as Space does.
+    Start->setAutoDefault(true);
+    Button3->setAutoDefault(true);
 
     Stoper = new QTimer(this);
     Stoper->setObjectName(QStringLiteral("Stoper"));

@@ -486,6 +486,27 @@ private slots:
         QCOMPARE(form_->Edit_Roop->text(), QString("-3"));
     }
 
+    // Return and Enter press the focused button, as Space does.
+    void enterPressesTheFocusedButton()
+    {
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_));
+        for (QPushButton* button : {form_->Start, form_->Button3}) {
+            QSignalSpy clicked(button, &QPushButton::clicked);
+            button->setFocus();
+            QTest::keyClick(Win(), Qt::Key_Return);
+            QTest::keyClick(Win(), Qt::Key_Enter, Qt::KeypadModifier);
+            QTest::keyClick(Win(), Qt::Key_Space);
+            QCOMPARE(clicked.count(), 3);
+        }
+        // Three quizzes of one note, then that note three times again.
+        QCOMPARE(probe_.notes, (std::vector<int32_t>{5, 4, 2, 2, 2, 2}));
+        // In the count field Enter presses nothing.
+        form_->Edit_Roop->setFocus();
+        QTest::keyClick(Win(), Qt::Key_Return);
+        QCOMPARE(probe_.notes.size(), size_t(6));
+    }
+
     void emptyCountShowsConversionError()
     {
         QuizState.QuizCount = 2;
