@@ -4,9 +4,10 @@
 #     still sound (they must wait and count afterwards, in order); then
 #     Database -> 기록보기 shows the attempt, and Help -> Tonvell? and a click
 #     on the logo show the maker's note;
-#  2. the window's close box pressed while the notes sound, after three
-#     clicks: like every input it waits behind the clicks made before it, so
-#     they are answered and recorded first, then the program ends cleanly;
+#  2. the window's close box pressed (the window manager's WM_DELETE_WINDOW)
+#     while a quiz of 100 notes sounds, after three clicks: the program ends
+#     at once with exit code 0, and the clicks held behind the notes answer
+#     nothing, so no records file is written;
 #  3. a start in a directory where "scale.mp3" cannot be written: one error
 #     box, then the program ends with exit code 0.
 # Usage: e2e.sh TONVELL SCALE_MP3 XHELPER
@@ -170,14 +171,21 @@ start "$work"
 win=$(main_window)
 [ -n "$win" ] || fail "the main window did not show"
 locate "$win"
-start_quiz 3
+start_quiz 100
 for k in 5 4 2; do click_key "$k"; done
+sleep 0.5
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended before the close"
+t0=$(date +%s%N)
 "$xhelper" close "$win" || fail "could not ask the window to close"
 finish
+ms=$((($(date +%s%N) - t0) / 1000000))
 [ "$rc" = 0 ] || fail "exit code $rc after closing during the notes"
-printf '5 4 2 = 5 4 2 : 1\r\n' | cmp -s - "$work/Database.txt" ||
-  fail "clicks made before the close: Database.txt holds '$(od -c "$work/Database.txt" 2>/dev/null | head -3)'"
-echo "ok 2 - closed during the notes after three clicks: answered in order, exit code 0"
+# A hundred notes take a hundred seconds; the close must not wait for them
+# (this is a hang guard, the time itself is reported).
+[ "$ms" -lt 5000 ] || fail "the program took $ms ms to end after the close"
+[ -e "$work/Database.txt" ] &&
+  fail "clicks held behind the notes were answered: Database.txt holds '$(od -c "$work/Database.txt" | head -3)'"
+echo "ok 2 - closed during a quiz of 100 notes after three clicks: ended in $ms ms, nothing answered, exit code 0"
 
 # --- 3. scale.mp3 cannot be written ---------------------------------------------
 ro=$(newdir)
