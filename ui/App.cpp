@@ -114,6 +114,16 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     DisplayOpened();
     setFont(QFont(QStringLiteral("NanumGothic"), 9));
+    // Every window and box of the program carries its icon.
+    setWindowIcon(ProgramIcon());
+}
+
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const char* name : {"icon.png", "icon@2x.png", "icon-256.png"})
+        icon.addFile(QStringLiteral(":/pictures/") + QLatin1String(name));
+    return icon;
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

@@ -3,6 +3,7 @@
 // the error box every failure ends in, and the plain message dialog.
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <QString>
 
 #include <exception>
@@ -62,6 +63,15 @@ QString CurrentExceptionMessage();
 // The plain message dialog: application title, no icon, one OK button that
 // Enter and Esc also press, modal and centred on the screen.
 void ShowMessage(const QString& text);
+
+// The program's icon, in every size it is drawn in.
+QIcon ProgramIcon();
+
+// Keeps a secondary window off the taskbar, so that the program has one
+// entry there, its main window's, while the window stays an ordinary one
+// that can be raised above or lowered below the main window. (On X11 the
+// window asks the window manager to skip the taskbar each time it is shown.)
+void KeepOffTaskbar(QWidget* window);
 
 // The face of every window: NanumGothic at 11 pixels (the size of an
 // 8-point Windows dialog font), named outright so that Hangul looks the same

@@ -80,14 +80,6 @@ QImage WithTransparentGround(const QImage& picture)
     return image;
 }
 
-QIcon ProgramIcon()
-{
-    QIcon icon;
-    for (const char* name : {"icon.png", "icon@2x.png", "icon-256.png"})
-        icon.addFile(QStringLiteral(":/pictures/") + QLatin1String(name));
-    return icon;
-}
-
 void Describe(QWidget* w, const QString& name, const QString& description)
 {
     w->setAccessibleName(name);

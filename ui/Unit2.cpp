@@ -746,6 +746,7 @@ TDatabase::TDatabase(QWidget* parent) : QWidget(parent, Qt::Window)
 
     resize(522, 373);
     move(192, 114);
+    KeepOffTaskbar(this);
 }
 
 TDatabase::~TDatabase()

@@ -409,6 +409,8 @@ private slots:
         QCOMPARE(db_->Button1->geometry(), QRect(440, 328, 75, 33));
         QCOMPARE(db_->Button1->text(), QString("닫기"));
         QCOMPARE(Text(), QString("Memo1"));
+        QVERIFY(!db_->windowIcon().isNull());
+        QCOMPARE(db_->windowIcon().pixmap(32).toImage(), ProgramIcon().pixmap(32).toImage());
 
         db_->ShowRecords();
         QVERIFY(QTest::qWaitForWindowExposed(db_));
@@ -670,6 +672,9 @@ private slots:
         QCOMPARE(maker_->GroupBox1->geometry(), QRect(0, 0, 170, 112));
         QCOMPARE(maker_->Image1->geometry(), QRect(8, 16, 153, 83));
         QCOMPARE(maker_->Image1->pixmap().deviceIndependentSize().toSize(), QSize(153, 83));
+        // The program's icon in the title bar, as on every window.
+        QVERIFY(!maker_->windowIcon().isNull());
+        QCOMPARE(maker_->windowIcon().pixmap(32).toImage(), ProgramIcon().pixmap(32).toImage());
 
         // White inside the box, also where the logo does not reach and next
         // to the caption, while the window around it is not.
