@@ -635,24 +635,33 @@ private slots:
         form_->State->removeEventFilter(&counter);
     }
 
-    // Clicks made while a note sounds wait for it to end, then answer in
-    // the order they were made.
+    // Clicks and keys made while a note sounds wait for it to end, then
+    // count in the order they were made.
     void clicksDuringANoteWaitTheirTurn()
     {
         probe_.realPlay = true;
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_));
         form_->Edit_Roop->setText("1");
+        form_->Edit_Roop->setFocus();
+        form_->Edit_Roop->end(false);
         int answeredDuringNote = -1;
+        QString fieldDuringNote;
         QTimer::singleShot(200, form_, [&] {
             ClickKeyboard(25 * 5 + 10);
+            QTest::keyClick(Win(), Qt::Key_7);
             ClickKeyboard(25 * 3 + 10);
             answeredDuringNote = QuizState.AnswerIndex + QuizState.AnswerCount;
+            fieldDuringNote = form_->Edit_Roop->text();
         });
         form_->Start->click();
         QCOMPARE(answeredDuringNote, 0);
+        QCOMPARE(fieldDuringNote, QString("1"));
         QCOMPARE(probe_.notes, std::vector<int32_t>{5});
         // Key 5 answers the one question, key 3 the next attempt at it.
         QTRY_COMPARE_WITH_TIMEOUT(probe_.notes, (std::vector<int32_t>{5, 5, 3}), 5000);
         QTRY_COMPARE(Records(), QByteArray("5 = 5 : 1\r\n5 = 3 : 0\r\n"));
+        QCOMPARE(form_->Edit_Roop->text(), QString("17"));
     }
 
     // A request to close the window while a note sounds is not held behind
