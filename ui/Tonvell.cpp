@@ -41,6 +41,7 @@ int main(int argc, char** argv)
     } catch (...) {
         startError = std::current_exception();
     }
+
     // Closing the main window ends the program even while the records or the
     // About window is open; closing those only hides them.
     application.setQuitOnLastWindowClosed(false);
