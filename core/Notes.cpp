@@ -30,6 +30,9 @@ const char* OctaveLabel(int32_t k)
 
 std::string DisplayName(int32_t k)
 {
+    // No slot has a negative index (a hand-edited records file could hold
+    // one): such a note has no name.
+    if (k < 0) return std::string();
     std::string s = OctaveLabel(k);
     s += NoteName[static_cast<size_t>(k % 8)];
     return s;

@@ -41,7 +41,7 @@ int32_t RandomNote(int32_t n);
 // "2옥" for k >= 8, "1옥" otherwise.
 const char* OctaveLabel(int32_t k);
 
-// OctaveLabel(k) followed by NoteName[k mod 8], for k >= 0.
+// OctaveLabel(k) followed by NoteName[k mod 8]; empty for k < 0.
 std::string DisplayName(int32_t k);
 
 // Puts the range, the draw and NoteStart back to how the program starts.

@@ -9,6 +9,8 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   # windows and built-in data
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  # X11: the records and About windows stay off the taskbar (xcb)
+  libxcb1-dev
   # sound: decoder, output, and the encoder used only to make the recording
   libmpg123-dev libsdl2-dev libmp3lame-dev
   # reads the piano samples the recording is made from

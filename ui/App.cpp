@@ -13,7 +13,107 @@
 #include <QTranslator>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+#include <vector>
+
+namespace {
+
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray file, function, category;
+    int line;
+    QString text;
+};
+
+QtMessageHandler passOn = nullptr;
+std::vector<HeldMessage> heldMessages;
+QStringList triedPlatforms;
+
+void PassOn(const HeldMessage& m)
+{
+    const QMessageLogContext context(m.file.isNull() ? nullptr : m.file.constData(), m.line,
+                                     m.function.isNull() ? nullptr : m.function.constData(),
+                                     m.category.isNull() ? nullptr : m.category.constData());
+    passOn(m.type, context, m.text);
+}
+
+[[noreturn]] void NoDisplay()
+{
+    const QByteArray line = DisplayFailureLine(triedPlatforms).toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
+// Qt's messages while the application object is made.
+void WatchStart(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    // What fails fatally while the application object is made is the window
+    // system's start (no plugin, no display, no device): Qt is about to abort.
+    if (type == QtFatalMsg) NoDisplay();
+    // "Could not find/load the Qt platform plugin "xcb" ...": one per try.
+    if (context.category && qstrcmp(context.category, "qt.qpa.plugin") == 0) {
+        const qsizetype open = message.indexOf(QLatin1Char('"'));
+        const qsizetype close = open < 0 ? -1 : message.indexOf(QLatin1Char('"'), open + 1);
+        if (close > open + 1) triedPlatforms << message.mid(open + 1, close - open - 1);
+    }
+    heldMessages.push_back({type, QByteArray(context.file), QByteArray(context.function),
+                            QByteArray(context.category), context.line, message});
+}
+
+}  // namespace
+
+QString DisplayFailureLine(const QStringList& tried)
+{
+    QStringList platforms = tried;
+    if (platforms.isEmpty() && !QGuiApplication::platformName().isEmpty())
+        platforms << QGuiApplication::platformName();
+    if (platforms.isEmpty()) {
+        const QString chosen = qEnvironmentVariable("QT_QPA_PLATFORM");
+#if defined(Q_OS_WIN)
+        const QString system = QStringLiteral("windows");
+#elif defined(Q_OS_MACOS)
+        const QString system = QStringLiteral("cocoa");
+#else
+        const QString system = QStringLiteral("xcb");
+#endif
+        platforms = (chosen.isEmpty() ? system : chosen).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    }
+    QStringList names;
+    for (const QString& platform : platforms) {
+        const QString base = platform.section(QLatin1Char(':'), 0, 0);
+        if (base == QLatin1String("xcb")) {
+            const QString display = qEnvironmentVariable("DISPLAY");
+            names << (display.isEmpty() ? QStringLiteral("DISPLAY is not set (xcb)")
+                                        : QStringLiteral("\"%1\" (xcb)").arg(display));
+        } else if (base.startsWith(QLatin1String("wayland"))) {
+            const QString display = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+            names << QStringLiteral("\"%1\" (%2)").arg(display, base);
+        } else {
+            names << QStringLiteral("platform \"%1\"").arg(base);
+        }
+    }
+    return QStringLiteral("Tonvell: the display could not be opened: ") + names.join(QStringLiteral("; "));
+}
+
+TDisplayGuard::TDisplayGuard()
+{
+    triedPlatforms.clear();
+    heldMessages.clear();
+    passOn = qInstallMessageHandler(WatchStart);
+}
+
+void TDisplayGuard::DisplayOpened()
+{
+    // A window system without a screen (a frame buffer that is not there)
+    // cannot show a window either.
+    if (!QGuiApplication::primaryScreen()) NoDisplay();
+    qInstallMessageHandler(passOn);
+    for (const HeldMessage& m : heldMessages) PassOn(m);
+    heldMessages.clear();
+}
 
 namespace {
 
@@ -32,8 +132,19 @@ QAccessibleInterface* WindowAccessible(const QString& className, QObject* object
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
+    DisplayOpened();
     setFont(QFont(QStringLiteral("NanumGothic"), 9));
     QAccessible::installFactory(WindowAccessible);
+    // Every window and box of the program carries its icon.
+    setWindowIcon(ProgramIcon());
+}
+
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const char* name : {"icon.png", "icon@2x.png", "icon-256.png"})
+        icon.addFile(QStringLiteral(":/pictures/") + QLatin1String(name));
+    return icon;
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

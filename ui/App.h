@@ -3,14 +3,34 @@
 // the error box every failure ends in, and the plain message dialog.
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <QString>
 
 #include <exception>
 #include <functional>
 
+// Stands guard while the application object is made. When Qt cannot start
+// its window system (no X display, no Wayland compositor, a platform that
+// does not exist or does not start), Qt would abort; instead one line that
+// names the display goes to standard error and the program ends with exit
+// code 0, as every failed start does. Qt's own messages meanwhile are held
+// back, and passed on once the application object stands.
+class TDisplayGuard {
+protected:
+    TDisplayGuard();
+    // The window system has started: messages go their usual way again.
+    void DisplayOpened();
+};
+
+// The line the program leaves on standard error when the display cannot be
+// opened, naming what was tried: the platforms Qt reported trying (or else
+// the one QT_QPA_PLATFORM or the system chooses) with their displays, such
+// as `Tonvell: the display could not be opened: ":5" (xcb)`.
+QString DisplayFailureLine(const QStringList& triedPlatforms);
+
 // The application's default error reporting: whatever a handler throws is
 // shown in the error box and the message loop goes on.
-class TApplication : public QApplication {
+class TApplication : private TDisplayGuard, public QApplication {
 public:
     TApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
@@ -50,6 +70,15 @@ void ShowMessage(const QString& text);
 // Returns whether the translation was found and installed.
 bool InstallQtKorean(QCoreApplication& application);
 bool InstallQtKorean(QCoreApplication& application, const QString& folder);
+
+// The program's icon, in every size it is drawn in.
+QIcon ProgramIcon();
+
+// Keeps a secondary window off the taskbar, so that the program has one
+// entry there, its main window's, while the window stays an ordinary one
+// that can be raised above or lowered below the main window. (On X11 the
+// window asks the window manager to skip the taskbar each time it is shown.)
+void KeepOffTaskbar(QWidget* window);
 
 // The face of every window: NanumGothic at 11 pixels (the size of an
 // 8-point Windows dialog font), named outright so that Hangul looks the same

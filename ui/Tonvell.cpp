@@ -25,11 +25,15 @@ void DestroyWindows()
 
 int main(int argc, char** argv)
 {
+    // Nothing is written before the application object stands: without a
+    // display the program ends there (TApplication), leaving no file behind.
+    TApplication application(argc, argv);
+    InstallQtKorean(application);
+
     // Decoding the recording is the slowest part of the start, so it runs
-    // alongside the making of the application object and the main window,
-    // which takes the player (or its error) before it is ever shown: a
-    // failure still ends the start with no window. The recording is written
-    // out here on the main thread, before any other thread exists.
+    // alongside the making of the main window, which takes the player (or
+    // its error) before it is ever shown: a failure still ends the start
+    // with no window.
     std::exception_ptr startError;
     std::future<std::unique_ptr<TNotePlayer>> recording;
     try {
@@ -39,8 +43,6 @@ int main(int argc, char** argv)
         startError = std::current_exception();
     }
 
-    TApplication application(argc, argv);
-    InstallQtKorean(application);
     // Closing the main window ends the program even while the records or the
     // About window is open; closing those only hides them.
     application.setQuitOnLastWindowClosed(false);

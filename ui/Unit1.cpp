@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
@@ -26,6 +28,8 @@
 #include <QtMath>
 
 #include <chrono>
+#include <deque>
+#include <functional>
 
 int32_t MarkerX = 0;
 TMainForm* MainForm = nullptr;
@@ -77,14 +81,6 @@ QImage WithTransparentGround(const QImage& picture)
     return image;
 }
 
-QIcon ProgramIcon()
-{
-    QIcon icon;
-    for (const char* name : {"icon.png", "icon@2x.png", "icon-256.png"})
-        icon.addFile(QStringLiteral(":/pictures/") + QLatin1String(name));
-    return icon;
-}
-
 void Describe(QWidget* w, const QString& name, const QString& description)
 {
     w->setAccessibleName(name);
@@ -92,6 +88,163 @@ void Describe(QWidget* w, const QString& name, const QString& description)
 }
 
 }  // namespace
+
+// --- Input held while a note sounds ---------------------------------------------
+
+// While a note sounds, mouse and key input for any of the program's windows
+// waits here and is handed on afterwards, in the order it came. (Qt's own way,
+// an event loop that leaves user input aside, would hold the window system's
+// close request as well; here a close request goes through at once.) Input
+// that comes while held input still waits queues up behind it.
+class TInputHold : public QObject {
+public:
+    explicit TInputHold(TMainForm* form) : QObject(form), form_(form)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    // Hands the held input on, unless a note sounds again or the window is
+    // closing. A window that a modal box blocks gets none of it, as with
+    // input that comes while the box is up.
+    void Deliver()
+    {
+        deliveryDue_ = false;
+        while (!held_.empty() && !form_->Waiting() && !form_->IsClosing()) {
+            Held next = std::move(held_.front());
+            held_.pop_front();
+            if (next.window && !BlockedByModal(next.window)) {
+                const std::unique_ptr<QEvent> event = next.make();
+                QCoreApplication::sendEvent(next.window, event.get());
+            }
+        }
+    }
+
+    void ScheduleDelivery()
+    {
+        if (deliveryDue_ || held_.empty()) return;
+        deliveryDue_ = true;
+        QMetaObject::invokeMethod(this, [this] { Deliver(); }, Qt::QueuedConnection);
+    }
+
+    void Drop() { held_.clear(); }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        // Input from the window system reaches a window first; handed on
+        // input is sent again, not spontaneous, and passes.
+        if (!event->spontaneous() || !receiver->isWindowType() || !IsInput(event->type()))
+            return false;
+        if (form_->IsClosing() || (!form_->Waiting() && held_.empty())) return false;
+        held_.push_back({static_cast<QWindow*>(receiver), Copy(event)});
+        if (!form_->Waiting()) ScheduleDelivery();
+        return true;
+    }
+
+private:
+    struct Held {
+        QPointer<QWindow> window;
+        std::function<std::unique_ptr<QEvent>()> make;
+    };
+
+    // What remakes the event when it is handed on. Pointer events are made
+    // anew from their values: Qt keeps a pointer's state with its device and
+    // changes it with every later event, which a kept copy would see.
+    static std::function<std::unique_ptr<QEvent>()> Copy(const QEvent* event)
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::NonClientAreaMouseMove: {
+            const auto* e = static_cast<const QMouseEvent*>(event);
+            return [type = e->type(), pos = e->position(), scene = e->scenePosition(),
+                    global = e->globalPosition(), button = e->button(), buttons = e->buttons(),
+                    modifiers = e->modifiers(), device = e->pointingDevice(),
+                    time = e->timestamp()] {
+                auto made = std::make_unique<QMouseEvent>(type, pos, scene, global, button, buttons,
+                                                          modifiers, device);
+                made->setTimestamp(time);
+                return std::unique_ptr<QEvent>(std::move(made));
+            };
+        }
+        case QEvent::Enter: {
+            const auto* e = static_cast<const QEnterEvent*>(event);
+            return [pos = e->position(), scene = e->scenePosition(), global = e->globalPosition(),
+                    device = e->pointingDevice()] {
+                return std::unique_ptr<QEvent>(std::make_unique<QEnterEvent>(pos, scene, global, device));
+            };
+        }
+        case QEvent::Wheel: {
+            const auto* e = static_cast<const QWheelEvent*>(event);
+            return [pos = e->position(), global = e->globalPosition(), pixels = e->pixelDelta(),
+                    angle = e->angleDelta(), buttons = e->buttons(), modifiers = e->modifiers(),
+                    phase = e->phase(), inverted = e->inverted(), device = e->pointingDevice(),
+                    time = e->timestamp()] {
+                auto made = std::make_unique<QWheelEvent>(pos, global, pixels, angle, buttons,
+                                                          modifiers, phase, inverted,
+                                                          Qt::MouseEventNotSynthesized, device);
+                made->setTimestamp(time);
+                return std::unique_ptr<QEvent>(std::move(made));
+            };
+        }
+        default: {
+            // Keys, leaving, the context menu key; touch and tablet as Qt
+            // copies them.
+            std::shared_ptr<QEvent> copy(event->clone());
+            return [copy] { return std::unique_ptr<QEvent>(copy->clone()); };
+        }
+        }
+    }
+
+    static bool IsInput(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::NonClientAreaMouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::ContextMenu:
+        case QEvent::NativeGesture:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    static bool BlockedByModal(QWindow* window)
+    {
+        QWindow* modal = QGuiApplication::modalWindow();
+        if (!modal) return false;
+        for (QWindow* w = window; w; w = w->transientParent())
+            if (w == modal) return false;
+        return true;
+    }
+
+    TMainForm* form_;
+    std::deque<Held> held_;
+    bool deliveryDue_ = false;
+};
 
 // --- TImage -----------------------------------------------------------------
 
@@ -208,6 +361,7 @@ TMainForm::TMainForm(PlayerSource openPlayer) : QMainWindow(nullptr)
     // Qt paints every window through a back buffer, so the keyboard never
     // flickers when the hand moves.
 
+    inputHold_ = new TInputHold(this);
     Mid_Play->Player()->SetWaiter([this](TNotePlayer::Clock::time_point deadline) {
         WaitUntil(deadline);
     });
@@ -294,6 +448,9 @@ void TMainForm::BuildControls()
 
     setTabOrder(Edit_Roop, Start);
     setTabOrder(Start, Button3);
+    // Enter and Return press the focused button, as Space does.
+    Start->setAutoDefault(true);
+    Button3->setAutoDefault(true);
 
     Stoper = new QTimer(this);
     Stoper->setObjectName(QStringLiteral("Stoper"));
@@ -532,12 +689,24 @@ void TMainForm::WaitUntil(TNotePlayer::Clock::time_point deadline)
     waitLoop_ = &loop;
     ++waitDepth_;
     timer.start(left);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
     --waitDepth_;
     waitLoop_ = outer;
 
     if (waitDepth_ == 0 && guardTickHeld_)
         QTimer::singleShot(0, this, [this] { RunHeldGuardTick(); });
+    if (waitDepth_ == 0) inputHold_->ScheduleDelivery();
+}
+
+void TMainForm::StopSound()
+{
+    TNotePlayer* player = Mid_Play->Player();
+    IAudioDevice* device = player ? player->Device() : nullptr;
+    if (!device) return;
+    try {
+        device->Stop();
+    } catch (...) {
+    }
 }
 
 // --- Window events ------------------------------------------------------------------
@@ -548,6 +717,11 @@ void TMainForm::closeEvent(QCloseEvent* e)
     if (closing_) return;
     closing_ = true;
     Stoper->stop();
+    // The program ends now: the note that sounds stops, the quiz plays no
+    // further note, and input held behind the note is never answered.
+    ConnectQuiz(nullptr, this);
+    StopSound();
+    if (inputHold_) inputHold_->Drop();
     if (waitLoop_) waitLoop_->quit();
     emit Closed();
 }

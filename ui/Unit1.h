@@ -15,6 +15,7 @@
 
 class QAction;
 class QEventLoop;
+class TInputHold;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -147,8 +148,9 @@ public:
 
     // The note player's wait: runs the window's own loop until the deadline,
     // repainting and answering the window system but holding every mouse and
-    // key event until afterwards, when they are handled in order. Returns at
-    // once when the window is closing.
+    // key event until afterwards, when they are handled in order. A request
+    // to close the window is not held: it cuts the note short, and the input
+    // held so far is dropped. Returns at once when the window is closing.
     void WaitUntil(TNotePlayer::Clock::time_point deadline);
 
     bool Waiting() const { return waitDepth_ > 0; }
@@ -170,6 +172,9 @@ private:
     void DescribeControls();
     void RunHeldGuardTick();
 
+    void StopSound();
+
+    TInputHold* inputHold_ = nullptr;
     QEventLoop* waitLoop_ = nullptr;
     int waitDepth_ = 0;
     bool guardTickHeld_ = false;

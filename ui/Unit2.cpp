@@ -50,11 +50,14 @@ TDatabase::TDatabase(QWidget* parent) : QWidget(parent, Qt::Window)
     Button1->setAccessibleName(QStringLiteral("닫기"));
     Button1->setAccessibleDescription(QStringLiteral("기록 창을 닫습니다"));
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    // Enter and Return press it when it has the focus, as Space does.
+    Button1->setAutoDefault(true);
 
     setTabOrder(Memo1, Button1);
 
     resize(522, 373);
     move(192, 114);
+    KeepOffTaskbar(this);
 }
 
 TDatabase::~TDatabase()

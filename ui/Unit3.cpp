@@ -92,6 +92,7 @@ TMaker::TMaker(QWidget* parent) : QWidget(parent, Qt::Window)
     const QRect content = childrenRect();
     setFixedSize(content.right() + 1, content.bottom() + 1);
     move(572, 291);
+    KeepOffTaskbar(this);
 }
 
 TMaker::~TMaker()

@@ -3,10 +3,12 @@
 #  1. a quiz of 3 notes answered right, with the clicks made while the notes
 #     still sound (they must wait and count afterwards, in order); then
 #     Database -> 기록보기 shows the attempt, and Help -> Tonvell? and a click
-#     on the logo show the maker's note;
-#  2. the window's close box pressed while the notes sound, after three
-#     clicks: like every input it waits behind the clicks made before it, so
-#     they are answered and recorded first, then the program ends cleanly;
+#     on the logo show the maker's note; every window and box carries the
+#     program's icon, and only the main window asks for a taskbar entry;
+#  2. the window's close box pressed (the window manager's WM_DELETE_WINDOW)
+#     while a quiz of 100 notes sounds, after three clicks: the program ends
+#     at once with exit code 0, and the clicks held behind the notes answer
+#     nothing, so no records file is written;
 #  3. a start in a directory where "scale.mp3" cannot be written: one error
 #     box, then the program ends with exit code 0.
 # Usage: e2e.sh TONVELL SCALE_MP3 XHELPER
@@ -69,6 +71,30 @@ finish() {
   app_pid=""
 }
 
+# The icon a window shows in its title bar and the taskbar.
+icon_of() {
+  timeout 5 xprop -id "$1" _NET_WM_ICON
+}
+# Fails unless window $1 (named $2) shows the program's icon, the one the
+# main window has had from the start.
+check_icon() {
+  local got
+  got=$(icon_of "$1")
+  case "$got" in
+    "_NET_WM_ICON(CARDINAL) = "*) ;;
+    *) fail "$2 has no icon" ;;
+  esac
+  [ "$got" = "$program_icon" ] || fail "$2 shows another icon than the main window"
+}
+# Fails unless window $1 (named $2) stays off the taskbar while it remains an
+# ordinary window, not held above the main window.
+check_off_taskbar() {
+  timeout 5 xprop -id "$1" _NET_WM_STATE | grep -q '_NET_WM_STATE_SKIP_TASKBAR' ||
+    fail "$2 asks for a taskbar entry of its own"
+  timeout 5 xprop -id "$1" WM_TRANSIENT_FOR | grep -q 'not found' ||
+    fail "$2 is held above the main window: $(timeout 5 xprop -id "$1" WM_TRANSIENT_FOR)"
+}
+
 main_window() {
   timeout 20 xdotool search --sync --onlyvisible --name '^Tonvell$' | head -1
 }
@@ -102,6 +128,12 @@ start "$work"
 win=$(main_window)
 [ -n "$win" ] || fail "the main window did not show"
 locate "$win"
+program_icon=$(icon_of "$win")
+case "$program_icon" in
+  "_NET_WM_ICON(CARDINAL) = "*) ;;
+  *) fail "the main window has no icon" ;;
+esac
+timeout 5 xprop -id "$win" _NET_WM_STATE | grep -q SKIP_TASKBAR && fail "the main window skips the taskbar"
 start_quiz 3
 for k in 5 4 2; do click_key "$k"; done
 for _ in $(seq 1 150); do
@@ -120,6 +152,8 @@ sleep 0.3
 timeout 5 xdotool key Right Right Down Return
 rec=$(timeout 20 xdotool search --sync --onlyvisible --name '^Database$' | head -1)
 [ -n "$rec" ] || fail "the records window did not show"
+check_icon "$rec" "the records window"
+check_off_taskbar "$rec" "the records window"
 eval "$(timeout 5 xdotool getwindowgeometry --shell "$rec" | sed 's/^/rec_/')"
 # (Each click at a new place: mousemove --sync waits for a move.)
 x=$((rec_X + 200))
@@ -141,6 +175,8 @@ sleep 0.3
 timeout 5 xdotool key Right Right Right Down Return
 about=$(timeout 20 xdotool search --sync --onlyvisible --name '^Maker$' | head -1)
 [ -n "$about" ] || fail "the About window did not show"
+check_icon "$about" "the About window"
+check_off_taskbar "$about" "the About window"
 eval "$(timeout 5 xdotool getwindowgeometry --shell "$about" | sed 's/^/about_/')"
 click_at $((about_X + 8 + 76)) $((about_Y + 16 + 41))
 box=""
@@ -150,6 +186,7 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 [ -n "$box" ] || fail "no note box"
+check_icon "$box" "the note box"
 timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null
 timeout 5 xdotool key ctrl+c
 text=$("$xhelper" clipboard)
@@ -162,7 +199,7 @@ timeout 5 xdotool key Return
 "$xhelper" close "$win" || fail "could not ask the window to close"
 finish
 [ "$rc" = 0 ] || fail "exit code $rc after closing"
-echo "ok 1 - quiz answered right, recorded, shown by 기록보기, About note; exit code 0"
+echo "ok 1 - quiz answered right, recorded, shown by 기록보기, About note; one icon, one taskbar entry; exit code 0"
 
 # --- 2. closed while the notes sound ------------------------------------------
 work=$(newdir)
@@ -170,14 +207,21 @@ start "$work"
 win=$(main_window)
 [ -n "$win" ] || fail "the main window did not show"
 locate "$win"
-start_quiz 3
+start_quiz 100
 for k in 5 4 2; do click_key "$k"; done
+sleep 0.5
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended before the close"
+t0=$(date +%s%N)
 "$xhelper" close "$win" || fail "could not ask the window to close"
 finish
+ms=$((($(date +%s%N) - t0) / 1000000))
 [ "$rc" = 0 ] || fail "exit code $rc after closing during the notes"
-printf '5 4 2 = 5 4 2 : 1\r\n' | cmp -s - "$work/Database.txt" ||
-  fail "clicks made before the close: Database.txt holds '$(od -c "$work/Database.txt" 2>/dev/null | head -3)'"
-echo "ok 2 - closed during the notes after three clicks: answered in order, exit code 0"
+# A hundred notes take a hundred seconds; the close must not wait for them
+# (this is a hang guard, the time itself is reported).
+[ "$ms" -lt 5000 ] || fail "the program took $ms ms to end after the close"
+[ -e "$work/Database.txt" ] &&
+  fail "clicks held behind the notes were answered: Database.txt holds '$(od -c "$work/Database.txt" | head -3)'"
+echo "ok 2 - closed during a quiz of 100 notes after three clicks: ended in $ms ms, nothing answered, exit code 0"
 
 # --- 3. scale.mp3 cannot be written ---------------------------------------------
 ro=$(newdir)
@@ -191,6 +235,7 @@ else
 fi
 box=$(main_window)
 [ -n "$box" ] || fail "no error box at start-up"
+check_icon "$box" "the error box"
 timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null
 timeout 5 xdotool key ctrl+c
 text=$("$xhelper" clipboard)

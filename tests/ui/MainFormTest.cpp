@@ -486,6 +486,27 @@ private slots:
         QCOMPARE(form_->Edit_Roop->text(), QString("-3"));
     }
 
+    // Return and Enter press the focused button, as Space does.
+    void enterPressesTheFocusedButton()
+    {
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_));
+        for (QPushButton* button : {form_->Start, form_->Button3}) {
+            QSignalSpy clicked(button, &QPushButton::clicked);
+            button->setFocus();
+            QTest::keyClick(Win(), Qt::Key_Return);
+            QTest::keyClick(Win(), Qt::Key_Enter, Qt::KeypadModifier);
+            QTest::keyClick(Win(), Qt::Key_Space);
+            QCOMPARE(clicked.count(), 3);
+        }
+        // Three quizzes of one note, then that note three times again.
+        QCOMPARE(probe_.notes, (std::vector<int32_t>{5, 4, 2, 2, 2, 2}));
+        // In the count field Enter presses nothing.
+        form_->Edit_Roop->setFocus();
+        QTest::keyClick(Win(), Qt::Key_Return);
+        QCOMPARE(probe_.notes.size(), size_t(6));
+    }
+
     void emptyCountShowsConversionError()
     {
         QuizState.QuizCount = 2;
@@ -614,28 +635,70 @@ private slots:
         form_->State->removeEventFilter(&counter);
     }
 
-    void closingDuringANote()
+    // Clicks and keys made while a note sounds wait for it to end, then
+    // count in the order they were made.
+    void clicksDuringANoteWaitTheirTurn()
+    {
+        probe_.realPlay = true;
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_));
+        form_->Edit_Roop->setText("1");
+        form_->Edit_Roop->setFocus();
+        form_->Edit_Roop->end(false);
+        int answeredDuringNote = -1;
+        QString fieldDuringNote;
+        QTimer::singleShot(200, form_, [&] {
+            ClickKeyboard(25 * 5 + 10);
+            QTest::keyClick(Win(), Qt::Key_7);
+            ClickKeyboard(25 * 3 + 10);
+            answeredDuringNote = QuizState.AnswerIndex + QuizState.AnswerCount;
+            fieldDuringNote = form_->Edit_Roop->text();
+        });
+        form_->Start->click();
+        QCOMPARE(answeredDuringNote, 0);
+        QCOMPARE(fieldDuringNote, QString("1"));
+        QCOMPARE(probe_.notes, std::vector<int32_t>{5});
+        // Key 5 answers the one question, key 3 the next attempt at it.
+        QTRY_COMPARE_WITH_TIMEOUT(probe_.notes, (std::vector<int32_t>{5, 5, 3}), 5000);
+        QTRY_COMPARE(Records(), QByteArray("5 = 5 : 1\r\n5 = 3 : 0\r\n"));
+        QCOMPARE(form_->Edit_Roop->text(), QString("17"));
+    }
+
+    // A request to close the window while a note sounds is not held behind
+    // the input: the note stops then and there, no further note of the quiz
+    // sounds, and the clicks that waited behind the note answer nothing.
+    void closeRequestDuringANote()
     {
         probe_.realPlay = true;
         QSignalSpy closed(form_, &TMainForm::Closed);
-        form_->Edit_Roop->setText("3");
-        QTimer::singleShot(200, form_, [this] { form_->close(); });
+        form_->Edit_Roop->setText("100");
+        std::vector<std::string> deviceAtClose;
+        QTimer::singleShot(200, form_, [&] {
+            for (int key : {5, 4, 2}) ClickKeyboard(25 * key + 10);
+            deviceAtClose = probe_.device;
+            Win()->close();  // as the window system asks it
+        });
         QElapsedTimer clock;
         clock.start();
         form_->Start->click();
-        // Three notes take three seconds; closing cut the first one short and
-        // the others did not wait.
+        // A hundred notes take a hundred seconds.
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(closed.count(), 1);
-        QCOMPARE(probe_.notes.size(), size_t(3));
         QVERIFY(form_->IsClosing());
-        // Clicks that were waiting behind the note answer nothing now.
-        const auto before = probe_.notes.size();
+        QCOMPARE(probe_.notes, std::vector<int32_t>{5});
+        QCOMPARE(deviceAtClose, (std::vector<std::string>{"seek 6400", "play 44100"}));
+        // Stopped by the close, before the note's own end (drain, stop).
+        QCOMPARE(probe_.device,
+                 (std::vector<std::string>{"seek 6400", "play 44100", "stop", "drain", "stop"}));
+        QTest::qWait(100);
+        QCOMPARE(probe_.notes.size(), size_t(1));
+        QCOMPARE(QuizState.AnswerIndex, 0);
+        QCOMPARE(QuizState.AnswerCount, 0);
+        QVERIFY(Records().isEmpty());
+        // Nor does anything the handlers are given now.
         form_->KeyboardMouseUp(Qt::LeftButton, 30, 50);
         form_->StartClick();
-        QCOMPARE(probe_.notes.size(), before);
-        QCOMPARE(QuizState.AnswerIndex, 0);
-        QVERIFY(Records().isEmpty());
+        QCOMPARE(probe_.notes.size(), size_t(1));
     }
 
     void shutdownClosesTheDevice()

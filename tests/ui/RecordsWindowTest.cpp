@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
@@ -291,24 +292,36 @@ private slots:
         QCOMPARE(Text(), QString(NoRecordsLine));
     }
 
+    // Tab reaches the button from the view; there Space, Return and Enter
+    // press it.
     void tabMovesToButton1_data()
     {
         QTest::addColumn<Qt::Key>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-        QTest::newRow("Tab") << Qt::Key_Tab << Qt::KeyboardModifiers();
-        QTest::newRow("Shift+Tab") << Qt::Key_Backtab << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::addColumn<Qt::Key>("press");
+        QTest::addColumn<Qt::KeyboardModifiers>("pressModifiers");
+        const Qt::KeyboardModifiers none;
+        QTest::newRow("Tab, Space") << Qt::Key_Tab << none << Qt::Key_Space << none;
+        QTest::newRow("Shift+Tab, Space")
+            << Qt::Key_Backtab << Qt::KeyboardModifiers(Qt::ShiftModifier) << Qt::Key_Space << none;
+        QTest::newRow("Tab, Return") << Qt::Key_Tab << none << Qt::Key_Return << none;
+        QTest::newRow("Tab, Enter")
+            << Qt::Key_Tab << none << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
     }
 
     void tabMovesToButton1()
     {
         QFETCH(Qt::Key, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(Qt::Key, press);
+        QFETCH(Qt::KeyboardModifiers, pressModifiers);
         ShowFocused();
         QTest::keyClick(Win(), key, modifiers);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(db_->Button1));
         QCOMPARE(Text(), QString(NoRecordsLine));
-        // and the button, once reached, answers Space as a button does
-        QTest::keyClick(Win(), Qt::Key_Space);
+        QSignalSpy clicked(db_->Button1, &QPushButton::clicked);
+        QTest::keyClick(Win(), press, pressModifiers);
+        QCOMPARE(clicked.count(), 1);
         QTRY_VERIFY(!db_->isVisible());
     }
 
@@ -397,6 +410,8 @@ private slots:
         QCOMPARE(db_->Button1->geometry(), QRect(440, 328, 75, 33));
         QCOMPARE(db_->Button1->text(), QString("닫기"));
         QCOMPARE(Text(), QString("Memo1"));
+        QVERIFY(!db_->windowIcon().isNull());
+        QCOMPARE(db_->windowIcon().pixmap(32).toImage(), ProgramIcon().pixmap(32).toImage());
 
         db_->ShowRecords();
         QVERIFY(QTest::qWaitForWindowExposed(db_));
@@ -705,6 +720,9 @@ private slots:
         QCOMPARE(maker_->GroupBox1->geometry(), QRect(0, 0, 170, 112));
         QCOMPARE(maker_->Image1->geometry(), QRect(8, 16, 153, 83));
         QCOMPARE(maker_->Image1->pixmap().deviceIndependentSize().toSize(), QSize(153, 83));
+        // The program's icon in the title bar, as on every window.
+        QVERIFY(!maker_->windowIcon().isNull());
+        QCOMPARE(maker_->windowIcon().pixmap(32).toImage(), ProgramIcon().pixmap(32).toImage());
 
         // White inside the box, also where the logo does not reach and next
         // to the caption, while the window around it is not.
