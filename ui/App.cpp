@@ -1,5 +1,7 @@
 #include "App.h"
 
+#include "Pictures.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -137,14 +139,6 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     QAccessible::installFactory(WindowAccessible);
     // Every window and box of the program carries its icon.
     setWindowIcon(ProgramIcon());
-}
-
-QIcon ProgramIcon()
-{
-    QIcon icon;
-    for (const char* name : {"icon.png", "icon@2x.png", "icon-256.png"})
-        icon.addFile(QStringLiteral(":/pictures/") + QLatin1String(name));
-    return icon;
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

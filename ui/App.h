@@ -71,9 +71,6 @@ void ShowMessage(const QString& text);
 bool InstallQtKorean(QCoreApplication& application);
 bool InstallQtKorean(QCoreApplication& application, const QString& folder);
 
-// The program's icon, in every size it is drawn in.
-QIcon ProgramIcon();
-
 // Keeps a secondary window off the taskbar, so that the program has one
 // entry there, its main window's, while the window stays an ordinary one
 // that can be raised above or lowered below the main window. (On X11 the

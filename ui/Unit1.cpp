@@ -1,85 +1,34 @@
 #include "Unit1.h"
 
 #include "App.h"
+#include "InputHold.h"
+#include "Keys.h"
 #include "Notes.h"
+#include "Pictures.h"
 #include "Unit2.h"
 #include "Unit3.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGroupBox>
-#include <QGuiApplication>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
-#include <QWindow>
-#include <QtMath>
 
 #include <chrono>
-#include <deque>
-#include <functional>
 
 int32_t MarkerX = 0;
 TMainForm* MainForm = nullptr;
 
-std::optional<int32_t> KeyAt(int32_t x)
-{
-    for (int32_t i = 0; i < KeyCount; ++i)
-        if (KeyWidth * i <= x && x <= KeyWidth * i + KeyWidth) return i;
-    return std::nullopt;
-}
-
-int32_t MarkerLeft(int32_t left, int32_t right)
-{
-    return left + (right - left) / 2 - 3;
-}
-
 namespace {
-
-QPoint FloorPoint(const QPointF& p)
-{
-    return QPoint(qFloor(p.x()), qFloor(p.y()));
-}
-
-// A picture of the program at the given pixel ratio: the @2x drawing on
-// screens that scale by 1.5 or more, else the plain one.
-QImage LoadPicture(const QString& name, qreal ratio)
-{
-    if (ratio >= 1.5) {
-        QImage sharp(QStringLiteral(":/pictures/%1@2x.png").arg(name));
-        if (!sharp.isNull()) {
-            sharp.setDevicePixelRatio(2.0);
-            return sharp;
-        }
-    }
-    return QImage(QStringLiteral(":/pictures/%1.png").arg(name));
-}
-
-// The hand's ground (the colour of its bottom-left pixel) made see-through.
-QImage WithTransparentGround(const QImage& picture)
-{
-    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
-    if (image.isNull()) return image;
-    const QRgb ground = image.pixel(0, image.height() - 1) & 0xFFFFFFu;
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if ((line[x] & 0xFFFFFFu) == ground) line[x] = 0;
-    }
-    return image;
-}
 
 void Describe(QWidget* w, const QString& name, const QString& description)
 {
@@ -88,248 +37,6 @@ void Describe(QWidget* w, const QString& name, const QString& description)
 }
 
 }  // namespace
-
-// --- Input held while a note sounds ---------------------------------------------
-
-// While a note sounds, mouse and key input for any of the program's windows
-// waits here and is handed on afterwards, in the order it came. (Qt's own way,
-// an event loop that leaves user input aside, would hold the window system's
-// close request as well; here a close request goes through at once.) Input
-// that comes while held input still waits queues up behind it.
-class TInputHold : public QObject {
-public:
-    explicit TInputHold(TMainForm* form) : QObject(form), form_(form)
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-    // Hands the held input on, unless a note sounds again or the window is
-    // closing. A window that a modal box blocks gets none of it, as with
-    // input that comes while the box is up.
-    void Deliver()
-    {
-        deliveryDue_ = false;
-        while (!held_.empty() && !form_->Waiting() && !form_->IsClosing()) {
-            Held next = std::move(held_.front());
-            held_.pop_front();
-            if (next.window && !BlockedByModal(next.window)) {
-                const std::unique_ptr<QEvent> event = next.make();
-                QCoreApplication::sendEvent(next.window, event.get());
-            }
-        }
-    }
-
-    void ScheduleDelivery()
-    {
-        if (deliveryDue_ || held_.empty()) return;
-        deliveryDue_ = true;
-        QMetaObject::invokeMethod(this, [this] { Deliver(); }, Qt::QueuedConnection);
-    }
-
-    void Drop() { held_.clear(); }
-
-protected:
-    bool eventFilter(QObject* receiver, QEvent* event) override
-    {
-        // Input from the window system reaches a window first; handed on
-        // input is sent again, not spontaneous, and passes.
-        if (!event->spontaneous() || !receiver->isWindowType() || !IsInput(event->type()))
-            return false;
-        if (form_->IsClosing() || (!form_->Waiting() && held_.empty())) return false;
-        held_.push_back({static_cast<QWindow*>(receiver), Copy(event)});
-        if (!form_->Waiting()) ScheduleDelivery();
-        return true;
-    }
-
-private:
-    struct Held {
-        QPointer<QWindow> window;
-        std::function<std::unique_ptr<QEvent>()> make;
-    };
-
-    // What remakes the event when it is handed on. Pointer events are made
-    // anew from their values: Qt keeps a pointer's state with its device and
-    // changes it with every later event, which a kept copy would see.
-    static std::function<std::unique_ptr<QEvent>()> Copy(const QEvent* event)
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::NonClientAreaMouseButtonPress:
-        case QEvent::NonClientAreaMouseButtonRelease:
-        case QEvent::NonClientAreaMouseButtonDblClick:
-        case QEvent::NonClientAreaMouseMove: {
-            const auto* e = static_cast<const QMouseEvent*>(event);
-            return [type = e->type(), pos = e->position(), scene = e->scenePosition(),
-                    global = e->globalPosition(), button = e->button(), buttons = e->buttons(),
-                    modifiers = e->modifiers(), device = e->pointingDevice(),
-                    time = e->timestamp()] {
-                auto made = std::make_unique<QMouseEvent>(type, pos, scene, global, button, buttons,
-                                                          modifiers, device);
-                made->setTimestamp(time);
-                return std::unique_ptr<QEvent>(std::move(made));
-            };
-        }
-        case QEvent::Enter: {
-            const auto* e = static_cast<const QEnterEvent*>(event);
-            return [pos = e->position(), scene = e->scenePosition(), global = e->globalPosition(),
-                    device = e->pointingDevice()] {
-                return std::unique_ptr<QEvent>(std::make_unique<QEnterEvent>(pos, scene, global, device));
-            };
-        }
-        case QEvent::Wheel: {
-            const auto* e = static_cast<const QWheelEvent*>(event);
-            return [pos = e->position(), global = e->globalPosition(), pixels = e->pixelDelta(),
-                    angle = e->angleDelta(), buttons = e->buttons(), modifiers = e->modifiers(),
-                    phase = e->phase(), inverted = e->inverted(), device = e->pointingDevice(),
-                    time = e->timestamp()] {
-                auto made = std::make_unique<QWheelEvent>(pos, global, pixels, angle, buttons,
-                                                          modifiers, phase, inverted,
-                                                          Qt::MouseEventNotSynthesized, device);
-                made->setTimestamp(time);
-                return std::unique_ptr<QEvent>(std::move(made));
-            };
-        }
-        default: {
-            // Keys, leaving, the context menu key; touch and tablet as Qt
-            // copies them.
-            std::shared_ptr<QEvent> copy(event->clone());
-            return [copy] { return std::unique_ptr<QEvent>(copy->clone()); };
-        }
-        }
-    }
-
-    static bool IsInput(QEvent::Type type)
-    {
-        switch (type) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::NonClientAreaMouseButtonPress:
-        case QEvent::NonClientAreaMouseButtonRelease:
-        case QEvent::NonClientAreaMouseButtonDblClick:
-        case QEvent::NonClientAreaMouseMove:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Enter:
-        case QEvent::Leave:
-        case QEvent::TabletPress:
-        case QEvent::TabletMove:
-        case QEvent::TabletRelease:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TouchCancel:
-        case QEvent::ContextMenu:
-        case QEvent::NativeGesture:
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    static bool BlockedByModal(QWindow* window)
-    {
-        QWindow* modal = QGuiApplication::modalWindow();
-        if (!modal) return false;
-        for (QWindow* w = window; w; w = w->transientParent())
-            if (w == modal) return false;
-        return true;
-    }
-
-    TMainForm* form_;
-    std::deque<Held> held_;
-    bool deliveryDue_ = false;
-};
-
-// --- TImage -----------------------------------------------------------------
-
-namespace {
-
-// A picture is a picture to assistive technology too, not an empty filler
-// that screen readers pass over.
-QAccessibleInterface* ImageAccessible(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("TImage") && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
-    return nullptr;
-}
-
-}  // namespace
-
-TImage::TImage(QWidget* parent) : QWidget(parent)
-{
-    static const bool described = [] {
-        QAccessible::installFactory(ImageAccessible);
-        return true;
-    }();
-    (void)described;
-    setFocusPolicy(Qt::NoFocus);
-}
-
-void TImage::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), Picture);
-}
-
-void TImage::mousePressEvent(QMouseEvent* e)
-{
-    if (e->buttons() == e->button())
-        captured_ = e->button() == Qt::LeftButton;  // first button of a new press
-    else if (e->button() == Qt::LeftButton)
-        captured_ = true;
-}
-
-void TImage::mouseMoveEvent(QMouseEvent* e)
-{
-    const QPoint pos = FloorPoint(e->position());
-    if (captured_ || rect().contains(pos)) DeliverMove(pos);
-}
-
-void TImage::mouseReleaseEvent(QMouseEvent* e)
-{
-    const QPoint pos = FloorPoint(e->position());
-    const bool deliver = captured_ || rect().contains(pos);
-    if (e->button() == Qt::LeftButton) captured_ = false;
-    if (deliver) DeliverRelease(e->button(), pos);
-}
-
-void TImage::DeliverMove(QPoint pos)
-{
-    if (OnMouseMove) OnMouseMove(pos.x(), pos.y());
-}
-
-void TImage::DeliverRelease(Qt::MouseButton button, QPoint pos)
-{
-    if (OnMouseUp) OnMouseUp(button, pos.x(), pos.y());
-}
-
-// --- TMediaPlayer -------------------------------------------------------------
-
-TMediaPlayer::TMediaPlayer(QWidget* parent) : QWidget(parent) {}
-
-TMediaPlayer::~TMediaPlayer()
-{
-    Close();
-}
-
-void TMediaPlayer::Open(std::unique_ptr<TNotePlayer> player)
-{
-    player_ = std::move(player);
-}
-
-void TMediaPlayer::Close()
-{
-    if (!player_) return;
-    player_->SetWaiter({});
-    player_->Close();
-    player_.reset();
-}
 
 // --- TMainForm ----------------------------------------------------------------
 
@@ -361,7 +68,7 @@ TMainForm::TMainForm(PlayerSource openPlayer) : QMainWindow(nullptr)
     // Qt paints every window through a back buffer, so the keyboard never
     // flickers when the hand moves.
 
-    inputHold_ = new TInputHold(this);
+    inputHold_ = new TInputHold(this, [this] { return Waiting(); }, [this] { return IsClosing(); });
     Mid_Play->Player()->SetWaiter([this](TNotePlayer::Clock::time_point deadline) {
         WaitUntil(deadline);
     });
@@ -397,7 +104,7 @@ void TMainForm::BuildControls()
 
     Pitch = new QGroupBox(QStringLiteral("Tonvell"), Client);
     Pitch->setObjectName(QStringLiteral("Pitch"));
-    Pitch->setGeometry(0, 0, 217, 201);
+    Pitch->setGeometry(0, 0, OneOctaveLayout.PitchWidth, 201);
     // The caption sits in the frame's top line, as on a Windows dialog.
     if (QStyle* frameStyle = QStyleFactory::create(QStringLiteral("Windows"))) {
         frameStyle->setParent(this);
@@ -410,7 +117,7 @@ void TMainForm::BuildControls()
 
     Keyboard = new TImage(Pitch);
     Keyboard->setObjectName(QStringLiteral("Keyboard"));
-    Keyboard->setGeometry(4, 71, 205, 120);
+    Keyboard->setGeometry(4, 71, OneOctaveLayout.KeyboardWidth, 120);
     Keyboard->setMouseTracking(true);
     Keyboard->OnMouseMove = [this](int32_t x, int32_t y) { KeyboardMouseMove(x, y); };
     Keyboard->OnMouseUp = [this](Qt::MouseButton b, int32_t x, int32_t y) {
@@ -504,7 +211,6 @@ void TMainForm::LoadPictures()
     Image1->Picture = keyboard;
     Keyboard->Picture = keyboard;
     Point->Picture = WithTransparentGround(LoadPicture(QStringLiteral("marker"), ratio));
-    setWindowIcon(ProgramIcon());
 }
 
 void TMainForm::DescribeControls()
@@ -642,9 +348,10 @@ void TMainForm::MoveMarker(int32_t x)
 
 void TMainForm::SetRange(bool oneOctave)
 {
-    Pitch->resize(oneOctave ? 217 : 401, Pitch->height());
-    Keyboard->resize(oneOctave ? 205 : 389, Keyboard->height());
-    if (!oneOctave)
+    const TRangeLayout& widths = RangeLayoutOf(oneOctave);
+    Pitch->resize(widths.PitchWidth, Pitch->height());
+    Keyboard->resize(widths.KeyboardWidth, Keyboard->height());
+    if (!RangeOf(oneOctave).StopGuard)
         Stoper->stop();
     else if (!Stoper->isActive())
         Stoper->start();
@@ -746,42 +453,5 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         return discard;
     }
 
-    if (watched == windowHandle()) {
-        // A right or middle press on another control holds the pointer for
-        // that control in Qt but not on Windows: there, its moves and release
-        // over the keyboard are the keyboard's. (A left press on another
-        // control keeps them, as on Windows.)
-        const QEvent::Type type = event->type();
-        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
-            const auto* me = static_cast<QMouseEvent*>(event);
-            if (me->buttons() == me->button()) {
-                QWidget* target = childAt(FloorPoint(me->position()));
-                otherGrab_ = me->button() != Qt::LeftButton && target != Keyboard;
-            } else if (me->button() == Qt::LeftButton) {
-                otherGrab_ = false;
-            }
-        } else if ((type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) &&
-                   otherGrab_) {
-            const auto* me = static_cast<QMouseEvent*>(event);
-            const QPoint pos = Keyboard->mapFrom(this, FloorPoint(me->position()));
-            if (Keyboard->isVisible() && Keyboard->rect().contains(pos)) {
-                if (type == QEvent::MouseMove)
-                    Keyboard->DeliverMove(pos);
-                else
-                    Keyboard->DeliverRelease(me->button(), pos);
-            }
-            if (type == QEvent::MouseButtonRelease && me->buttons() == Qt::NoButton)
-                otherGrab_ = false;
-        }
-    }
     return false;
-}
-
-void TMainForm::showEvent(QShowEvent* e)
-{
-    QMainWindow::showEvent(e);
-    if (windowHandle() && !watchingWindow_) {
-        windowHandle()->installEventFilter(this);
-        watchingWindow_ = true;
-    }
 }

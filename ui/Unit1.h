@@ -2,6 +2,8 @@
 // The main window: the count field, the start and listen-again buttons, the
 // result label, and the keyboard picture that answers clicks and shows the
 // pointing hand under the mouse.
+#include "Image.h"
+#include "MediaPlayer.h"
 #include "NotePlayer.h"
 #include "Quiz.h"
 
@@ -26,65 +28,6 @@ class QTimer;
 
 // The left edge of the hand currently drawn on the keyboard; 0 while none is.
 extern int32_t MarkerX;
-
-// Width of a key in the keyboard picture's geometry.
-inline constexpr int32_t KeyWidth = 25;
-// Keys that answer: 0 to 14.
-inline constexpr int32_t KeyCount = 15;
-// Row at which the hand is drawn.
-inline constexpr int32_t MarkerTop = 87;
-
-// The key under x: the smallest i in 0..14 with 25i <= x <= 25i + 25. Keys
-// share their edges, so x = 25 is key 0. Nothing below 0 or above 375.
-std::optional<int32_t> KeyAt(int32_t x);
-
-// Where the hand goes over a key: left + (right - left) / 2 - 3.
-int32_t MarkerLeft(int32_t left, int32_t right);
-
-// A picture control: shows its picture unscaled from the top-left corner,
-// clipped to the control. Mouse events follow the Windows rule: a left press
-// captures the pointer until the left button is released, so moves and
-// releases meanwhile arrive wherever they happen; other buttons do not
-// capture, so their events count only over the picture.
-class TImage : public QWidget {
-    Q_OBJECT
-public:
-    explicit TImage(QWidget* parent);
-
-    QImage Picture;  // at the screen's pixel ratio; sizes are logical pixels
-
-    std::function<void(int32_t x, int32_t y)> OnMouseMove;
-    std::function<void(Qt::MouseButton button, int32_t x, int32_t y)> OnMouseUp;
-
-    // Events that began on another control of the window and, with no left
-    // button holding that control, land on this picture.
-    void DeliverMove(QPoint pos);
-    void DeliverRelease(Qt::MouseButton button, QPoint pos);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-
-private:
-    bool captured_ = false;
-};
-
-// The media player control: holds the note player and closes its device
-// when destroyed. Never shown.
-class TMediaPlayer : public QWidget {
-    Q_OBJECT
-public:
-    explicit TMediaPlayer(QWidget* parent);
-    ~TMediaPlayer() override;
-    void Open(std::unique_ptr<TNotePlayer> player);
-    void Close();
-    TNotePlayer* Player() const { return player_.get(); }
-
-private:
-    std::unique_ptr<TNotePlayer> player_;
-};
 
 class TMainForm : public QMainWindow, public IQuizDisplay {
     Q_OBJECT
@@ -162,7 +105,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -179,8 +121,6 @@ private:
     int waitDepth_ = 0;
     bool guardTickHeld_ = false;
     bool closing_ = false;
-    bool watchingWindow_ = false;
-    bool otherGrab_ = false;  // a right or middle press began on another control
 };
 
 extern TMainForm* MainForm;

@@ -1,6 +1,7 @@
 #include "Unit3.h"
 
 #include "App.h"
+#include "Pictures.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -20,19 +21,6 @@ QString MakerNote()
 }
 
 namespace {
-
-// The logo, drawn twice as fine for screens that scale by 1.5 or more.
-QPixmap LogoPicture(qreal ratio)
-{
-    if (ratio >= 1.5) {
-        QPixmap sharp(QStringLiteral(":/pictures/logo@2x.png"));
-        if (!sharp.isNull()) {
-            sharp.setDevicePixelRatio(2.0);
-            return sharp;
-        }
-    }
-    return QPixmap(QStringLiteral(":/pictures/logo.png"));
-}
 
 // A group box drawn the classic way on its own colour, all of it: an etched
 // frame whose top line runs through the middle of the caption.
@@ -81,7 +69,7 @@ TMaker::TMaker(QWidget* parent) : QWidget(parent, Qt::Window)
 
     Image1 = new QLabel(GroupBox1);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(LogoPicture(devicePixelRatioF()));
+    Image1->setPixmap(QPixmap::fromImage(LoadPicture(QStringLiteral("logo"), devicePixelRatioF())));
     // Sized to its picture.
     Image1->setGeometry(QRect(QPoint(8, 16), Image1->pixmap().deviceIndependentSize().toSize()));
     Image1->installEventFilter(this);

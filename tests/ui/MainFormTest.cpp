@@ -4,6 +4,7 @@
 #include "Notes.h"
 #include "Quiz.h"
 #include "Records.h"
+#include "Keys.h"
 #include "Unit1.h"
 #include "Unit2.h"
 

@@ -6,6 +6,7 @@
 #include "Notes.h"
 #include "Quiz.h"
 #include "Records.h"
+#include "Pictures.h"
 #include "Unit2.h"
 #include "Unit3.h"
 

@@ -1,0 +1,42 @@
+#pragma once
+// The picture control of the windows.
+#include <QImage>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+class QWindow;
+
+// A picture control: shows its picture unscaled from the top-left corner,
+// clipped to the control. Mouse events follow the Windows rule: a left press
+// on the picture captures the pointer until the left button is released, so
+// moves and releases meanwhile arrive wherever they happen; other buttons do
+// not capture, so their events count only over the picture, wherever the
+// press began (Qt would leave them with the control that was pressed).
+class TImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TImage(QWidget* parent);
+
+    QImage Picture;  // at the screen's pixel ratio; sizes are logical pixels
+
+    std::function<void(int32_t x, int32_t y)> OnMouseMove;
+    std::function<void(Qt::MouseButton button, int32_t x, int32_t y)> OnMouseUp;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void DeliverMove(QPoint pos);
+    void DeliverRelease(Qt::MouseButton button, QPoint pos);
+
+    bool captured_ = false;   // a left press on the picture holds the pointer
+    bool otherGrab_ = false;  // a right or middle press began on another control
+    QWindow* watched_ = nullptr;
+};

@@ -1,0 +1,141 @@
+#include "InputHold.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+namespace {
+
+// What remakes the event when it is handed on. Pointer events are made
+// anew from their values: Qt keeps a pointer's state with its device and
+// changes it with every later event, which a kept copy would see.
+std::function<std::unique_ptr<QEvent>()> Copy(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::NonClientAreaMouseMove: {
+        const auto* e = static_cast<const QMouseEvent*>(event);
+        return [type = e->type(), pos = e->position(), scene = e->scenePosition(),
+                global = e->globalPosition(), button = e->button(), buttons = e->buttons(),
+                modifiers = e->modifiers(), device = e->pointingDevice(),
+                time = e->timestamp()] {
+            auto made = std::make_unique<QMouseEvent>(type, pos, scene, global, button, buttons,
+                                                      modifiers, device);
+            made->setTimestamp(time);
+            return std::unique_ptr<QEvent>(std::move(made));
+        };
+    }
+    case QEvent::Enter: {
+        const auto* e = static_cast<const QEnterEvent*>(event);
+        return [pos = e->position(), scene = e->scenePosition(), global = e->globalPosition(),
+                device = e->pointingDevice()] {
+            return std::unique_ptr<QEvent>(std::make_unique<QEnterEvent>(pos, scene, global, device));
+        };
+    }
+    case QEvent::Wheel: {
+        const auto* e = static_cast<const QWheelEvent*>(event);
+        return [pos = e->position(), global = e->globalPosition(), pixels = e->pixelDelta(),
+                angle = e->angleDelta(), buttons = e->buttons(), modifiers = e->modifiers(),
+                phase = e->phase(), inverted = e->inverted(), device = e->pointingDevice(),
+                time = e->timestamp()] {
+            auto made = std::make_unique<QWheelEvent>(pos, global, pixels, angle, buttons,
+                                                      modifiers, phase, inverted,
+                                                      Qt::MouseEventNotSynthesized, device);
+            made->setTimestamp(time);
+            return std::unique_ptr<QEvent>(std::move(made));
+        };
+    }
+    default: {
+        // Keys, leaving, the context menu key; touch and tablet as Qt
+        // copies them.
+        std::shared_ptr<QEvent> copy(event->clone());
+        return [copy] { return std::unique_ptr<QEvent>(copy->clone()); };
+    }
+    }
+}
+
+bool IsInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::NonClientAreaMouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::ContextMenu:
+    case QEvent::NativeGesture:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool BlockedByModal(QWindow* window)
+{
+    QWindow* modal = QGuiApplication::modalWindow();
+    if (!modal) return false;
+    for (QWindow* w = window; w; w = w->transientParent())
+        if (w == modal) return false;
+    return true;
+}
+
+}  // namespace
+
+TInputHold::TInputHold(QObject* parent, std::function<bool()> waiting, std::function<bool()> closing)
+    : QObject(parent), waiting_(std::move(waiting)), closing_(std::move(closing))
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+void TInputHold::Deliver()
+{
+    deliveryDue_ = false;
+    while (!held_.empty() && !waiting_() && !closing_()) {
+        Held next = std::move(held_.front());
+        held_.pop_front();
+        if (next.window && !BlockedByModal(next.window)) {
+            const std::unique_ptr<QEvent> event = next.make();
+            QCoreApplication::sendEvent(next.window, event.get());
+        }
+    }
+}
+
+void TInputHold::ScheduleDelivery()
+{
+    if (deliveryDue_ || held_.empty()) return;
+    deliveryDue_ = true;
+    QMetaObject::invokeMethod(this, [this] { Deliver(); }, Qt::QueuedConnection);
+}
+
+bool TInputHold::eventFilter(QObject* receiver, QEvent* event)
+{
+    // Input from the window system reaches a window first; handed on input
+    // is sent again, not spontaneous, and passes.
+    if (!event->spontaneous() || !receiver->isWindowType() || !IsInput(event->type())) return false;
+    if (closing_() || (!waiting_() && held_.empty())) return false;
+    held_.push_back({static_cast<QWindow*>(receiver), Copy(event)});
+    if (!waiting_()) ScheduleDelivery();
+    return true;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Input held while a note sounds.
+#include <QObject>
+#include <QPointer>
+#include <QWindow>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+// While a note sounds, mouse and key input for any of the program's windows
+// waits here and is handed on afterwards, in the order it came. (Qt's own way,
+// an event loop that leaves user input aside, would hold the window system's
+// close request as well; here a close request goes through at once.) Input
+// that comes while held input still waits queues up behind it.
+class TInputHold : public QObject {
+public:
+    // `waiting`: a note sounds now; `closing`: the program is ending, and
+    // nothing is held or handed on any more.
+    TInputHold(QObject* parent, std::function<bool()> waiting, std::function<bool()> closing);
+
+    // Hands the held input on, unless a note sounds again or the program is
+    // closing. A window that a modal box blocks gets none of it, as with
+    // input that comes while the box is up.
+    void Deliver();
+    // Hands the held input on once the events now queued have run.
+    void ScheduleDelivery();
+    void Drop() { held_.clear(); }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override;
+
+private:
+    struct Held {
+        QPointer<QWindow> window;
+        std::function<std::unique_ptr<QEvent>()> make;
+    };
+
+    std::function<bool()> waiting_;
+    std::function<bool()> closing_;
+    std::deque<Held> held_;
+    bool deliveryDue_ = false;
+};
