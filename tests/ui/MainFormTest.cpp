@@ -1,6 +1,7 @@
 // The main window driven the way a player drives it: mouse events go to the
 // window's handle, so Qt's own pointer grab decides which control gets them.
 #include "App.h"
+#include "BoxCatcher.h"
 #include "Notes.h"
 #include "Quiz.h"
 #include "Records.h"
@@ -80,39 +81,17 @@ private:
     Probe* probe_;
 };
 
-// One message box as the player saw it.
-struct Box {
-    bool seen = false;
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int buttons = 0;
-    QString stateLabel;  // the result label while the box was up
+// The next message box, with the result label as it read while the box was
+// up.
+struct Box : TCaughtBox {
+    QString stateLabel;
 };
 
-// Waits for the next modal message box, notes what it shows and dismisses it
-// with `key`. Call before the action that opens the box.
 void CatchBox(Box* box, TMainForm* form, Qt::Key key = Qt::Key_Return)
 {
-    auto* poll = new QTimer;
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    QObject::connect(poll, &QTimer::timeout, [=] {
-        auto* mb = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!mb) {
-            if (started->elapsed() > 5000) poll->deleteLater();
-            return;
-        }
-        poll->stop();
-        poll->deleteLater();
-        box->seen = true;
-        box->title = mb->windowTitle();
-        box->text = mb->text();
-        box->icon = mb->icon();
-        box->buttons = static_cast<int>(mb->buttons().size());
+    ::CatchBox(box, key, [box, form] {
         if (form) box->stateLabel = form->State->text();
-        QTest::keyClick(mb, key);
     });
-    poll->start(10);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // handles the way the player drives them: keys and clicks go through Qt's
 // own delivery (shortcut override, focus, pointer grab, context menu).
 #include "App.h"
+#include "BoxCatcher.h"
 #include "Errors.h"
+#include "Fakes.h"
 #include "Notes.h"
 #include "Quiz.h"
 #include "Records.h"
@@ -35,61 +37,6 @@
 
 namespace {
 
-class SilentPlayer : public INotePlayer {
-public:
-    void PlayNote(int32_t) override {}
-};
-
-class QuietDisplay : public IQuizDisplay {
-public:
-    void ShowNotice(const std::string&) override {}
-    void ShowResult(const std::string&) override {}
-};
-
-// One message box as the player saw it.
-struct Box {
-    bool seen = false;
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int buttons = 0;
-};
-
-// Runs `action` once the next popup or modal window is up; gives up after
-// five seconds. Call before the step that opens it.
-void WhenUp(std::function<QWidget*()> find, std::function<void(QWidget*)> action)
-{
-    auto* poll = new QTimer(qApp);  // freed at the end if nothing comes up
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
-    QObject::connect(poll, &QTimer::timeout, [=] {
-        QWidget* w = find();
-        if (!w) {
-            if (started->elapsed() > 5000) poll->deleteLater();
-            return;
-        }
-        poll->stop();
-        poll->deleteLater();
-        action(w);
-    });
-    poll->start(10);
-}
-
-// Notes the next message box and presses its OK.
-void CatchBox(Box* box)
-{
-    WhenUp([] { return QApplication::activeModalWidget(); },
-           [box](QWidget* w) {
-               auto* mb = qobject_cast<QMessageBox*>(w);
-               if (!mb) return;
-               box->seen = true;
-               box->title = mb->windowTitle();
-               box->text = mb->text();
-               box->icon = mb->icon();
-               box->buttons = static_cast<int>(mb->buttons().size());
-               QTest::keyClick(mb, Qt::Key_Return);
-           });
-}
-
 // A place in the text view as column and line, for comparing.
 QPoint Spot(TMemo::Pos p)
 {
@@ -116,8 +63,8 @@ class RecordsWindowTest : public QObject {
 
     QTemporaryDir dir_;
     QString oldDir_;
-    SilentPlayer player_;
-    QuietDisplay display_;
+    TFakePlayer player_;
+    TFakeDisplay display_;
     TDatabase* db_ = nullptr;
 
     QWindow* Win() { return db_->windowHandle(); }
@@ -747,7 +694,7 @@ private slots:
         const QPoint at = where == "logo" ? maker_->Image1->rect().center() : QPoint(4, 104);
         QCOMPARE(maker_->childAt(target->mapTo(maker_, at)), target);
 
-        Box box;
+        TCaughtBox box;
         CatchBox(&box);
         QTest::mouseClick(maker_->windowHandle(), Qt::LeftButton, {}, target->mapTo(maker_, at));
         QTRY_VERIFY(box.seen);
@@ -762,7 +709,7 @@ private slots:
     void otherPressesShowNothing()
     {
         const QPoint logo = maker_->Image1->mapTo(maker_, maker_->Image1->rect().center());
-        Box box;
+        TCaughtBox box;
         CatchBox(&box);
         QTest::mouseClick(maker_->windowHandle(), Qt::RightButton, {}, logo);
         QTest::mousePress(maker_->windowHandle(), Qt::LeftButton, {}, logo);
