@@ -1,7 +1,7 @@
 #include "NotePlayer.h"
 
 #include "Errors.h"
-#include "FileAppend.h"
+#include "PlatformFiles.h"
 #include "Mp3Decode.h"
 #include "Notes.h"
 #include "SdlAudioDevice.h"

@@ -1,7 +1,7 @@
 #include "Records.h"
 
 #include "Errors.h"
-#include "FileAppend.h"
+#include "PlatformFiles.h"
 #include "QuizState.h"
 #include "Record.h"
 

@@ -8,7 +8,7 @@
 //   history, at its peak and once shown, against the file's size (each
 //   measured in a process of its own).
 #include "App.h"
-#include "FileAppend.h"
+#include "PlatformFiles.h"
 #include "Records.h"
 #include "Unit2.h"
 

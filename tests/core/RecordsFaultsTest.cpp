@@ -1,7 +1,7 @@
 // Records files that were touched from outside the program, played through
 // the real engine and the real records file.
 #include "Errors.h"
-#include "FileAppend.h"
+#include "PlatformFiles.h"
 #include "Notes.h"
 #include "Quiz.h"
 #include "Records.h"

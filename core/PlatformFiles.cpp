@@ -1,4 +1,4 @@
-#include "FileAppend.h"
+#include "PlatformFiles.h"
 
 #include <algorithm>
 #include <chrono>
