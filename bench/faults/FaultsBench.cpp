@@ -7,6 +7,8 @@
 // - the memory the records window takes for a 1M-line and a 7M-line
 //   history, at its peak and once shown, against the file's size (each
 //   measured in a process of its own).
+#include "History.h"
+#include "Measure.h"
 #include "App.h"
 #include "PlatformFiles.h"
 #include "Records.h"
@@ -24,11 +26,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
-#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,8 +55,7 @@ double StatusMiB(const char* key)
 
 double ResidentMiB()
 {
-    malloc_trim(0);
-    return StatusMiB("VmRSS");
+    return static_cast<double>(ResidentKiB()) / 1024.0;
 }
 
 double CpuMs()
@@ -66,53 +65,11 @@ double CpuMs()
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// Milliseconds of `run`, median of `runs`; `prepare` runs untimed first.
-double Time(int runs, const std::function<void()>& prepare, const std::function<void()>& run)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        QElapsedTimer t;
-        t.start();
-        run();
-        ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-    }
-    return Median(ms);
-}
 
 void Write(const std::string& data)
 {
     fs::remove(RecordsFileName);
     std::ofstream(RecordsFileName, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
-}
-
-// A history of typical attempts, 1 to 8 notes of either range, judged,
-// written a piece at a time.
-void WriteHistory(int64_t lines)
-{
-    std::mt19937 rng(12345);
-    std::ofstream out(RecordsFileName, std::ios::binary);
-    std::string chunk;
-    for (int64_t i = 0; i < lines; ++i) {
-        const int n = 1 + static_cast<int>(rng() % 8);
-        std::string q, a;
-        for (int j = 0; j < n; ++j) {
-            q += std::to_string(rng() % 16) + ' ';
-            a += std::to_string(rng() % 15) + ' ';
-        }
-        chunk += q + "= " + a + ": " + std::to_string(rng() % 2) + "\r\n";
-        if (chunk.size() > (1 << 20)) {
-            out << chunk;
-            chunk.clear();
-        }
-    }
-    out << chunk;
 }
 
 void View()
@@ -193,28 +150,28 @@ int main(int argc, char** argv)
     std::printf("hostile files, median of %d runs          %13s %13s %10s\n", runs, "case", "baseline", "ratio");
     // Records window: a one-line history is the baseline.
     const auto regular = [&] { Write(good); };
-    const double viewBase = Time(runs, regular, View);
-    Row("records view: a pipe nobody writes to", Time(runs, [] {
+    const double viewBase = TimeMs(runs, regular, View);
+    Row("records view: a pipe nobody writes to", TimeMs(runs, [] {
             fs::remove(RecordsFileName);
             mkfifo(RecordsFileName, 0644);
         }, View), viewBase);
-    Row("records view: a link to /dev/zero", Time(runs, [] {
+    Row("records view: a link to /dev/zero", TimeMs(runs, [] {
             fs::remove(RecordsFileName);
             fs::create_symlink("/dev/zero", RecordsFileName);
         }, View), viewBase);
-    Row("records view: a link to /dev/urandom", Time(runs, [] {
+    Row("records view: a link to /dev/urandom", TimeMs(runs, [] {
             fs::remove(RecordsFileName);
             fs::create_symlink("/dev/urandom", RecordsFileName);
         }, View), viewBase);
 
     // Appending an attempt: appending to a one-line history is the baseline.
     const auto append = [] { (void)AppendWhole(RecordsFileName, "5 = 5 : 1\r\n", "\r\n"); };
-    const double appendBase = Time(runs, regular, append);
-    Row("append: a pipe nobody reads", Time(runs, [] {
+    const double appendBase = TimeMs(runs, regular, append);
+    Row("append: a pipe nobody reads", TimeMs(runs, [] {
             fs::remove(RecordsFileName);
             mkfifo(RecordsFileName, 0644);
         }, append), appendBase);
-    Row("append: a link to /dev/zero", Time(runs, [] {
+    Row("append: a link to /dev/zero", TimeMs(runs, [] {
             fs::remove(RecordsFileName);
             fs::create_symlink("/dev/zero", RecordsFileName);
         }, append), appendBase);
@@ -222,17 +179,17 @@ int main(int argc, char** argv)
     // The recording: writing over an ordinary scale.mp3 is the baseline.
     const std::string recording(600 * 1024, 'x');
     const auto extract = [&] { (void)ReplaceWhole("scale.mp3", recording); };
-    const double extractBase = Time(runs, [&] { std::ofstream("scale.mp3") << "old"; }, extract);
-    Row("scale.mp3: a pipe", Time(runs, [] {
+    const double extractBase = TimeMs(runs, [&] { std::ofstream("scale.mp3") << "old"; }, extract);
+    Row("scale.mp3: a pipe", TimeMs(runs, [] {
             fs::remove("scale.mp3");
             mkfifo("scale.mp3", 0644);
         }, extract), extractBase);
 
     // Damage after one good line: a short damaged line is the baseline.
     double peakBefore = StatusMiB("VmHWM");
-    const double damagedBase = Time(runs, [&] { Write(good + "x\r\n"); }, View);
+    const double damagedBase = TimeMs(runs, [&] { Write(good + "x\r\n"); }, View);
     bool sparse = true;
-    const double sparseMs = Time(runs, [&] {
+    const double sparseMs = TimeMs(runs, [&] {
             Write(good);
             std::error_code ec;
             fs::resize_file(RecordsFileName, 4ULL << 30, ec);
@@ -261,7 +218,7 @@ int main(int argc, char** argv)
         Write(data);
         Shown s{};
         TDatabase* db = nullptr;
-        s.ms = Time(runs, [&] { delete db; db = new TDatabase; }, [&] { db->ShowRecords(); Settle(db); });
+        s.ms = TimeMs(runs, [&] { delete db; db = new TDatabase; }, [&] { db->ShowRecords(); Settle(db); });
         delete db;
         const double before = ResidentMiB();
         db = new TDatabase;
@@ -292,7 +249,7 @@ int main(int argc, char** argv)
     std::printf("  %-8s %-10s %10s %10s %12s %12s %10s %10s\n", "", "lines", "file MiB", "open ms", "peak MiB", "held MiB",
                 "peak/file", "held/file");
     for (const int64_t n : {1000000LL, 7000000LL}) {
-        WriteHistory(n);
+        WriteTypicalHistory(RecordsFileName, n);
         const double fileMiB = static_cast<double>(fs::file_size(RecordsFileName)) / (1024.0 * 1024.0);
         for (const bool list : {false, true}) {
             const std::string command =

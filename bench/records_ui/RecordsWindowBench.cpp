@@ -4,6 +4,7 @@
 // baseline (growth should be about linear, so ten times as long). Qt's own
 // plain text view, given the same text ready-made and shown the same way, is
 // the comparison: what a stock view costs for the text alone.
+#include "Measure.h"
 #include "App.h"
 #include "History.h"
 #include "Records.h"
@@ -17,30 +18,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
-#ifdef __linux__
-#include <malloc.h>
-#include <unistd.h>
-#endif
-
 namespace {
 
-// Resident memory of this process in MiB (Linux only; 0 elsewhere), after
-// giving freed memory back to the system.
 double ResidentMiB()
 {
-#ifdef __linux__
-    malloc_trim(0);
-    long pages = 0, resident = 0;
-    std::ifstream("/proc/self/statm") >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-#else
-    return 0;
-#endif
+    return static_cast<double>(ResidentKiB()) / 1024.0;
 }
 
 // The view's text, as the records window builds it: each entry ends in its
@@ -64,26 +50,6 @@ void Settle(QWidget* w)
     QApplication::processEvents();
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// Milliseconds of `run`, median of `runs` runs; `prepare` runs untimed
-// before each one.
-double Time(int runs, const std::function<void()>& prepare, const std::function<void()>& run)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        QElapsedTimer t;
-        t.start();
-        run();
-        ms.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-    }
-    return Median(ms);
-}
 
 struct Row {
     double build = 0;    // BuildRecordsView alone
@@ -97,19 +63,19 @@ Row Measure(int64_t lines, int runs)
 {
     WriteTypicalHistory(RecordsFileName, lines);
     Row r;
-    r.build = Time(runs, [] {}, [] { (void)BuildRecordsView(); });
+    r.build = TimeMs(runs, [] {}, [] { (void)BuildRecordsView(); });
 
     TDatabase* db = nullptr;
-    r.open = Time(
+    r.open = TimeMs(
         runs, [&] { delete db; db = new TDatabase; },
         [&] { db->ShowRecords(); Settle(db); });
     r.lines = static_cast<int>(db->Memo1->lineCount());
-    r.reopen = Time(runs, [] {}, [&] { db->ShowRecords(); Settle(db); });
+    r.reopen = TimeMs(runs, [] {}, [&] { db->ShowRecords(); Settle(db); });
     delete db;
 
     const QString text = JoinText(BuildRecordsView());
     QPlainTextEdit* view = nullptr;
-    r.bare = Time(
+    r.bare = TimeMs(
         runs,
         [&] {
             delete view;

@@ -1,5 +1,6 @@
 // Records files that were touched from outside the program, played through
 // the real engine and the real records file.
+#include "Sanitizer.h"
 #include "Errors.h"
 #include "PlatformFiles.h"
 #include "Notes.h"
@@ -14,14 +15,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TONVELL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TONVELL_ASAN 1
-#endif
-#endif
 
 #ifndef _WIN32
 #include <csignal>

@@ -2,12 +2,13 @@
 // real note player on an in-memory sound output and the real records file.
 // Every attempt must be in the file, the file must read back whole, every
 // note must sound whole, and resident memory must not grow.
+#include "Sanitizer.h"
 #include "MemoryAudioDevice.h"
 #include "NotePlayer.h"
 #include "Notes.h"
 #include "Quiz.h"
 #include "Records.h"
-#include "ResidentMemory.h"
+#include "Measure.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +18,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TONVELL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TONVELL_ASAN 1
-#endif
-#endif
 
 namespace {
 

@@ -8,28 +8,45 @@
 #include <random>
 #include <string>
 
-inline std::string TypicalHistory(int64_t lines)
+// Appends the stored lines of `lines` typical attempts to `out`, calling
+// `flush` whenever more than a MiB has gathered (and once at the end).
+template <class Flush>
+void MakeTypicalHistory(int64_t lines, std::string& out, Flush flush)
 {
     std::mt19937 rng(12345);
-    std::string data;
+    TRecord record;
     for (int64_t i = 0; i < lines; ++i) {
-        TRecord record;
+        record.Questions.clear();
+        record.Answers.clear();
         const int n = 1 + static_cast<int>(rng() % 8);
         for (int j = 0; j < n; ++j) {
             record.Questions.push_back(static_cast<int32_t>(rng() % 16));
             record.Answers.push_back(static_cast<int32_t>(rng() % 15));
         }
         record.Verdict = static_cast<int32_t>(rng() % 2);
-        data += StoredLine(record);
+        out += StoredLine(record);
+        if (out.size() > (1 << 20)) flush();
     }
+    flush();
+}
+
+inline std::string TypicalHistory(int64_t lines)
+{
+    std::string data;
+    MakeTypicalHistory(lines, data, [] {});
     return data;
 }
 
+// Writes the history to `path` a piece at a time, so that even millions of
+// lines take little memory.
 inline void WriteTypicalHistory(const char* path, int64_t lines)
 {
-    const std::string data = TypicalHistory(lines);
-    if (std::FILE* f = std::fopen(path, "wb")) {
-        std::fwrite(data.data(), 1, data.size(), f);
-        std::fclose(f);
-    }
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f) return;
+    std::string chunk;
+    MakeTypicalHistory(lines, chunk, [&] {
+        std::fwrite(chunk.data(), 1, chunk.size(), f);
+        chunk.clear();
+    });
+    std::fclose(f);
 }

@@ -1,4 +1,7 @@
-#include "ResidentMemory.h"
+#include "Measure.h"
+
+#include <algorithm>
+#include <chrono>
 
 #if defined(__linux__)
 #include <cstdio>
@@ -28,3 +31,21 @@ long ResidentKiB()
     return -1;
 }
 #endif
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double TimeMs(int runs, const std::function<void()>& prepare, const std::function<void()>& run)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    return Median(ms);
+}
