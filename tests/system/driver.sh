@@ -152,11 +152,11 @@ player_nobody() {
 # Sets variable $1 to a new directory of the player's. (Not printed: a
 # directory made in a $(...) subshell would be left behind on exit.)
 newdir() {
-  local d
-  d=$(mktemp -d)
-  dirs+=("$d")
-  chown "$player_uid" "$d"
-  printf -v "$1" %s "$d"
+  local newdir_made
+  newdir_made=$(mktemp -d)
+  dirs+=("$newdir_made")
+  chown "$player_uid" "$newdir_made"
+  printf -v "$1" %s "$newdir_made"
 }
 
 # --- the program ------------------------------------------------------------------
