@@ -6,33 +6,22 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tonvell=$(realpath "${1:-$here/../build/ui/Tonvell}")
 
-work=$(mktemp -d)
-app_pid=""
-xvfb_pid=""
-trap 'kill $app_pid $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
-. "$here/../tests/system/xvfb.sh"
-start_xvfb
-export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
+. "$here/../tests/system/driver.sh"
+need Xvfb xdotool import
+start_display
 
-(cd "$work" && exec "$tonvell") &
-app_pid=$!
-win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tonvell$' | head -1)
+launch
 
 shoot() {  # shoot KEY FILE: the hand on KEY, then the window into FILE
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$win")"
-  xdotool mousemove --sync $((X + 4 + 25 * $1 + 12)) $((Y + HEIGHT - 201 + 71 + 30))
+  locate "$win"
+  timeout 5 xdotool mousemove --sync "$(key_x "$1")" "$(key_y 30)"
   # the pointer itself stays out of the picture: only the hand shows
   sleep 0.5
   import -window "$win" "$2"
-  echo "$2: ${WIDTH}x${HEIGHT}"
+  echo "$2: ${win_WIDTH}x${win_HEIGHT}"
 }
 
 shoot 4 "$here/main-one-octave.png"
-# Edit -> 이계
-eval "$(xdotool getwindowgeometry --shell "$win")"
-xdotool mousemove --sync $((X + 58)) $((Y + 8)) click 1
-sleep 0.5
-xdotool key Down Down Return
+choose "$win" "$MENU_TWO_OCTAVES"
 sleep 0.5
 shoot 11 "$here/main-two-octaves.png"

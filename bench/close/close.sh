@@ -11,43 +11,21 @@ xhelper=$(realpath "$2")
 runs=${3:-7}
 notes=${4:-10}
 
-xvfb_pid=""
-app_pid=""
-scratch=$(mktemp -d)
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-. "$(dirname "$0")/../../tests/system/xvfb.sh"
-start_xvfb || { echo "no display could be started"; exit 1; }
-export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
-unset WAYLAND_DISPLAY
+. "$(dirname "$0")/../../tests/system/driver.sh"
+need Xvfb xdotool
+newdir scratch
+start_display
 
 # Starts the program, optionally starts a quiz and clicks three keys, waits
 # 1.5 s, asks the window to close and prints the milliseconds until the
 # program has ended.
 one() {
-  local work=$scratch/run$RANDOM win X Y WIDTH HEIGHT WINDOW SCREEN cx cy t0 t1
+  local work=$scratch/run$RANDOM t0 t1
   mkdir -p "$work"
-  # (mousemove --sync waits for the pointer to move: start each run away)
-  timeout 5 xdotool mousemove 0 0
-  (cd "$work" && exec "$tonvell") 2>/dev/null &
-  app_pid=$!
-  win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tonvell$' | head -1)
-  eval "$(timeout 5 xdotool getwindowgeometry --shell "$win")"
-  cx=$X
-  cy=$((Y + HEIGHT - 201))
+  launch "$work" 2>/dev/null
   if [ "$1" = quiz ]; then
-    timeout 5 xdotool mousemove --sync $((cx + 20)) $((cy + 54)) click 1
-    timeout 5 xdotool key End BackSpace BackSpace BackSpace
-    timeout 5 xdotool type "$notes"
-    timeout 5 xdotool mousemove --sync $((cx + 55)) $((cy + 54)) click 1
-    for k in 5 4 2; do
-      timeout 5 xdotool mousemove --sync $((cx + 16 + 25 * k)) $((cy + 171)) click 1
-    done
+    start_quiz "$notes"
+    for k in 5 4 2; do click_key "$k"; done
   fi
   sleep 1.5
   t0=$(date +%s%N)

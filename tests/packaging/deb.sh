@@ -6,22 +6,14 @@
 # Usage: deb.sh BUILD_DIR
 set -u
 build=$1
-for tool in cpack dpkg-deb dpkg-parsechangelog lintian Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+. "$(dirname "$0")/../system/driver.sh"
+need cpack dpkg-deb dpkg-parsechangelog lintian Xvfb xdotool
 
+# Every check is made and reported; the script fails at the end.
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-scratch=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+newdir scratch
 
 # --- build ---------------------------------------------------------------------
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
@@ -90,14 +82,11 @@ echo "files:"
 (cd "$root" && find . -type f -o -type l | sort | sed 's/^\./  /')
 
 # --- the unpacked program, started as the menu starts it ------------------------------------
-. "$(dirname "$0")/../system/xvfb.sh"
-start_xvfb || { fail "no display could be started"; exit 1; }
-export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
+start_display || exit 1
 data=$scratch/data
-(cd / && HOME=$scratch/home XDG_DATA_HOME=$data PATH="$games:$PATH" exec "$exec_cmd") &
-app_pid=$!
-win=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tonvell$' | head -1)
+tonvell=$exec_cmd
+start / HOME="$scratch/home" XDG_DATA_HOME="$data" PATH="$games:$PATH"
+win=$(main_window 30)
 if [ -n "$win" ]; then
   echo "ok - the unpacked program shows its main window"
 else

@@ -17,59 +17,9 @@ tonvell=$1
 recording=$2
 xhelper=$3
 
-for tool in Xvfb xdotool; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
-xvfb_pid=""
-app_pid=""
-dirs=()
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  for d in "${dirs[@]}"; do chmod -R u+w "$d" 2>/dev/null; rm -rf "$d"; done
-}
-trap cleanup EXIT
-
-# A display of our own.
-. "$(dirname "$0")/xvfb.sh"
-start_xvfb || fail "no display could be started"
-export SDL_AUDIODRIVER=dummy
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
-
-newdir() {
-  local d
-  d=$(mktemp -d)
-  dirs+=("$d")
-  echo "$d"
-}
-
-# Starts the program in directory $1 and sets app_pid.
-start() {
-  (cd "$1" && exec "$tonvell") &
-  app_pid=$!
-}
-
-# Waits for the program to end; sets rc to its exit code.
-finish() {
-  for _ in $(seq 1 100); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end"
-  wait "$app_pid"
-  rc=$?
-  app_pid=""
-}
+. "$(dirname "$0")/driver.sh"
+need Xvfb xdotool
+start_display
 
 # The icon a window shows in its title bar and the taskbar.
 icon_of() {
@@ -95,39 +45,8 @@ check_off_taskbar() {
     fail "$2 is held above the main window: $(timeout 5 xprop -id "$1" WM_TRANSIENT_FOR)"
 }
 
-main_window() {
-  timeout 20 xdotool search --sync --onlyvisible --name '^Tonvell$' | head -1
-}
-
-# Places of the controls on the screen. The controls sit in the client area
-# below the menu bar, which is the bottom 201 pixels of the window.
-locate() {
-  local X Y WIDTH HEIGHT WINDOW SCREEN
-  eval "$(timeout 5 xdotool getwindowgeometry --shell "$1")"
-  cx=$X
-  cy=$((Y + HEIGHT - 201))
-}
-click_at() {
-  timeout 5 xdotool mousemove --sync "$1" "$2" click 1
-}
-click_key() {
-  click_at $((cx + 4 + 25 * $1 + 12)) $((cy + 71 + 100))
-}
-
-# Types a count into the field and presses 시작.
-start_quiz() {
-  click_at $((cx + 8 + 12)) $((cy + 44 + 10))
-  timeout 5 xdotool key End BackSpace BackSpace BackSpace
-  timeout 5 xdotool type "$1"
-  click_at $((cx + 38 + 17)) $((cy + 44 + 10))
-}
-
 # --- 1. a quiz of three, answered right --------------------------------------
-work=$(newdir)
-start "$work"
-win=$(main_window)
-[ -n "$win" ] || fail "the main window did not show"
-locate "$win"
+launch
 program_icon=$(icon_of "$win")
 case "$program_icon" in
   "_NET_WM_ICON(CARDINAL) = "*) ;;
@@ -136,25 +55,15 @@ esac
 timeout 5 xprop -id "$win" _NET_WM_STATE | grep -q SKIP_TASKBAR && fail "the main window skips the taskbar"
 start_quiz 3
 for k in 5 4 2; do click_key "$k"; done
-for _ in $(seq 1 150); do
-  [ -s "$work/Database.txt" ] && break
-  sleep 0.1
-done
-printf '5 4 2 = 5 4 2 : 1\r\n' | cmp -s - "$work/Database.txt" ||
-  fail "Database.txt holds '$(od -c "$work/Database.txt" 2>/dev/null | head -3)'"
+expect_file "$work/Database.txt" '5 4 2 = 5 4 2 : 1\r\n' 15
 cmp -s "$recording" "$work/scale.mp3" || fail "scale.mp3 differs from the recording"
 
 # Database -> 기록보기 from the keyboard; the view's text read back through
 # its context menu: select all (the last item: Up from the top), copy (C).
-timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null
-timeout 5 xdotool key alt
-sleep 0.3
-timeout 5 xdotool key Right Right Down Return
-rec=$(timeout 20 xdotool search --sync --onlyvisible --name '^Database$' | head -1)
-[ -n "$rec" ] || fail "the records window did not show"
-check_icon "$rec" "the records window"
-check_off_taskbar "$rec" "the records window"
-eval "$(timeout 5 xdotool getwindowgeometry --shell "$rec" | sed 's/^/rec_/')"
+open_records || fail "the records window did not show"
+check_icon "$view" "the records window"
+check_off_taskbar "$view" "the records window"
+window_geometry "$view" rec_
 # (Each click at a new place: mousemove --sync waits for a move.)
 x=$((rec_X + 200))
 for keys in "Up Return" c; do
@@ -169,51 +78,32 @@ text=$("$xhelper" clipboard)
   fail "the records window reads '$text'"
 
 # Help -> Tonvell?, then a click on the logo: the maker's note.
-timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null
-timeout 5 xdotool key alt
-sleep 0.3
-timeout 5 xdotool key Right Right Right Down Return
-about=$(timeout 20 xdotool search --sync --onlyvisible --name '^Maker$' | head -1)
+choose "$win" "$MENU_ABOUT"
+about=$(window_named Maker)
 [ -n "$about" ] || fail "the About window did not show"
 check_icon "$about" "the About window"
 check_off_taskbar "$about" "the About window"
-eval "$(timeout 5 xdotool getwindowgeometry --shell "$about" | sed 's/^/about_/')"
-click_at $((about_X + 8 + 76)) $((about_Y + 16 + 41))
-box=""
-for _ in $(seq 1 100); do
-  box=$(timeout 5 xdotool search --onlyvisible --name '^Tonvell$' | grep -v "^$win\$" | head -1)
-  [ -n "$box" ] && break
-  sleep 0.1
-done
-[ -n "$box" ] || fail "no note box"
+click_logo "$about"
+box=$(error_box "$win") || fail "no note box"
 check_icon "$box" "the note box"
-timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null
-timeout 5 xdotool key ctrl+c
-text=$("$xhelper" clipboard)
-case "$text" in
+read_box "$box"
+case "$box_copy" in
   *"HP : 010-0000-0000"*"이름 : 홍길동"*) ;;
-  *) fail "the note box reads '$text'" ;;
+  *) fail "the note box reads '$box_copy'" ;;
 esac
-timeout 5 xdotool key Return
 
-"$xhelper" close "$win" || fail "could not ask the window to close"
-finish
-[ "$rc" = 0 ] || fail "exit code $rc after closing"
+close_and_expect_exit0 10
 echo "ok 1 - quiz answered right, recorded, shown by 기록보기, About note; one icon, one taskbar entry; exit code 0"
 
 # --- 2. closed while the notes sound ------------------------------------------
-work=$(newdir)
-start "$work"
-win=$(main_window)
-[ -n "$win" ] || fail "the main window did not show"
-locate "$win"
+launch
 start_quiz 100
 for k in 5 4 2; do click_key "$k"; done
 sleep 0.5
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended before the close"
 t0=$(date +%s%N)
 "$xhelper" close "$win" || fail "could not ask the window to close"
-finish
+finish 10
 ms=$((($(date +%s%N) - t0) / 1000000))
 [ "$rc" = 0 ] || fail "exit code $rc after closing during the notes"
 # A hundred notes take a hundred seconds; the close must not wait for them
@@ -224,27 +114,21 @@ ms=$((($(date +%s%N) - t0) / 1000000))
 echo "ok 2 - closed during a quiz of 100 notes after three clicks: ended in $ms ms, nothing answered, exit code 0"
 
 # --- 3. scale.mp3 cannot be written ---------------------------------------------
-ro=$(newdir)
+newdir ro
 chmod 555 "$ro"
-if [ "$(id -u)" = 0 ]; then
-  # root writes anywhere: run as nobody, for whom the directory is read-only
-  (cd "$ro" && exec setpriv --reuid=65534 --regid=65534 --clear-groups "$tonvell") &
-  app_pid=$!
-else
-  start "$ro"
-fi
+# (root writes anywhere: then the program runs as nobody, for whom the
+# directory is read-only)
+player_nobody
+start "$ro"
 box=$(main_window)
 [ -n "$box" ] || fail "no error box at start-up"
 check_icon "$box" "the error box"
-timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null
-timeout 5 xdotool key ctrl+c
-text=$("$xhelper" clipboard)
-case "$text" in
+read_box "$box"
+case "$box_copy" in
   *"Cannot create file scale.mp3."*) ;;
-  *) fail "the error box reads '$text'" ;;
+  *) fail "the error box reads '$box_copy'" ;;
 esac
-timeout 5 xdotool key Return
-finish
+finish 10
 [ "$rc" = 0 ] || fail "exit code $rc after the start-up error"
 [ -e "$ro/scale.mp3" ] && fail "scale.mp3 was written"
 echo "ok 3 - start-up error shown once, exit code 0"

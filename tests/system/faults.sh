@@ -28,12 +28,9 @@ fault=$1
 tonvell=$2
 xhelper=$3
 
-for tool in Xvfb xdotool setpriv; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
+. "$(dirname "$0")/driver.sh"
+fail_tag=$fault
+need Xvfb xdotool setpriv
 
 # A full disk is a small tmpfs of our own, mounted where only this run sees
 # it: the run goes on in a mount namespace of its own.
@@ -45,155 +42,16 @@ if [ "$fault" = disk_full_tmpfs ] && [ -z "${TONVELL_FAULTS_NS:-}" ]; then
   exit 77
 fi
 
-fail() {
-  echo "FAIL [$fault]: $*"
-  if [ -n "$app_pid" ]; then
-    kill -0 "$app_pid" 2>/dev/null && echo "  (the program is still running)" || echo "  (the program has ended)"
-  fi
-  [ -n "${TONVELL_FAULTS_SHOT:-}" ] && import -window root "$TONVELL_FAULTS_SHOT"
-  exit 1
-}
-
-xvfb_pid=""
-app_pid=""
-dirs=()
-mounted=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  [ -n "$mounted" ] && umount "$mounted" 2>/dev/null
-  for d in "${dirs[@]}"; do chmod -R u+w "$d" 2>/dev/null; rm -rf "$d"; done
-}
-trap cleanup EXIT
-
-# A display of our own.
-. "$(dirname "$0")/xvfb.sh"
-start_xvfb || fail "no display could be started"
-export SDL_AUDIODRIVER=dummy
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
-# No session bus: without one, D-Bus would fork a helper to start one from
-# inside the program (its accessibility and SDL both ask), and a child forked
-# from a threaded program under AddressSanitizer can hang before it runs.
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tonvell-tests-no-session-bus
-
-# The player. Root may write to any file, so where permissions are the
-# fault the program runs as the unprivileged user nobody.
-player_uid=$(id -u)
-as_player=()
-newdir() {
-  local d
-  d=$(mktemp -d)
-  dirs+=("$d")
-  chown "$player_uid" "$d"
-  echo "$d"
-}
-if [ "$player_uid" = 0 ]; then
-  player_uid=65534
-  home=$(mktemp -d)
-  dirs+=("$home")
-  chown "$player_uid" "$home"
-  as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$home")
-fi
-
-# Starts the program in directory $1, with the environment settings that
-# follow, and sets app_pid.
-start() {
-  local dir=$1
-  shift
-  (cd "$dir" && trap '' XFSZ && exec "${as_player[@]}" env "$@" "$tonvell") &
-  app_pid=$!
-}
-
-# Waits for the program to end; sets rc to its exit code.
-finish() {
-  for _ in $(seq 1 300); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end"
-  wait "$app_pid"
-  rc=$?
-  app_pid=""
-}
-
-visible_windows() {
-  timeout 5 xdotool search --onlyvisible --name '^Tonvell$' 2>/dev/null
-}
-
-# The first window of the program to show (the main window, or the error box
-# of a failed start).
-first_window() {
-  timeout 60 xdotool search --sync --onlyvisible --name '^Tonvell$' 2>/dev/null | head -1
-}
-
-# Waits for a window named like the program other than the main window $1:
-# the error box. Prints its id.
-error_box() {
-  local w
-  for _ in $(seq 1 300); do
-    for w in $(visible_windows); do
-      [ "$w" != "$1" ] && { echo "$w"; return 0; }
-    done
-    sleep 0.1
-  done
-  return 1
-}
-
-# The message of error box $1 (the box copies itself with Ctrl+C: caption,
-# message and buttons between dashed lines), then dismisses it.
-read_box() {
-  box_text=""
-  for _ in $(seq 1 20); do
-    timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null
-    timeout 5 xdotool key ctrl+c
-    box_text=$("$xhelper" clipboard | sed -n 4p)
-    [ -n "$box_text" ] && break
-    sleep 0.2
-  done
-  timeout 5 xdotool key Return
-  for _ in $(seq 1 100); do
-    visible_windows | grep -qx "$1" || return 0
-    sleep 0.1
-  done
-  fail "the error box did not go away"
-}
-
-expect_box() {
-  local box
-  box=$(error_box "$1") || fail "no error box; expected '$2'"
-  read_box "$box"
-  [ "$box_text" = "$2" ] || fail "the error box reads '$box_text', expected '$2'"
-}
-
-# Places of the controls on the screen: they sit in the client area below
-# the menu bar, which is the bottom 201 pixels of the main window.
-locate() {
-  local X Y WIDTH HEIGHT WINDOW SCREEN
-  eval "$(timeout 5 xdotool getwindowgeometry --shell "$1")"
-  cx=$X
-  cy=$((Y + HEIGHT - 201))
-}
-click_at() {
-  # (no --sync: it waits forever when the pointer is already there)
-  timeout 5 xdotool mousemove "$1" "$2" click 1
-}
-click_key() {
-  click_at $((cx + 4 + 25 * $1 + 12)) $((cy + 71 + 100))
-}
+start_display
+without_session_bus
+player_nobody
 
 # Starts the program in $1 and a one-note quiz: from a fresh start its
 # question is note 5, so every click on key 5 is a right attempt, recorded
 # as "5 = 5 : 1".
 launch_and_quiz() {
-  start "$1"
-  win=$(first_window)
-  [ -n "$win" ] || fail "the main window did not show"
-  locate "$win"
-  click_at $((cx + 8 + 12)) $((cy + 44 + 10))
-  timeout 5 xdotool key End BackSpace BackSpace BackSpace
-  timeout 5 xdotool type 1
-  click_at $((cx + 38 + 17)) $((cy + 44 + 10))
+  launch "$1" 60
+  start_quiz 1
 }
 
 # One right attempt; waits until it is judged (the note sounds one second).
@@ -202,66 +60,26 @@ attempt() {
   sleep 1.3
 }
 
-# Waits until file $1 holds exactly the bytes printf makes of $2.
-expect_file() {
-  for _ in $(seq 1 100); do
-    printf "$2" | cmp -s - "$1" && return 0
-    sleep 0.1
-  done
-  fail "$1 holds '$(od -c "$1" 2>/dev/null | head -5)', expected '$2'"
-}
-
-# Chooses Database > 기록보기 (the menu bar takes the keyboard after Alt).
-records_menu() {
-  timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null
-  timeout 5 xdotool key alt
-  sleep 0.3
-  timeout 5 xdotool key Right Right Down Return
-}
-
-# Opens the records window; sets view to its window.
-open_records() {
-  records_menu
-  view=$(timeout 60 xdotool search --sync --onlyvisible --name '^Database$' 2>/dev/null | head -1)
-  [ -n "$view" ]
-}
-
 # Looks at the records: the records window must show (what it shows is
 # judged by the window's own tests; here, what becomes of the file), then it
 # is closed again.
 look_at_records() {
-  open_records || fail "the records window did not show"
+  open_records 60 || fail "the records window did not show"
   "$xhelper" close "$view" >/dev/null
   for _ in $(seq 1 100); do
-    timeout 5 xdotool search --onlyvisible --name '^Database$' >/dev/null 2>&1 || return 0
+    records_shown || return 0
     sleep 0.1
   done
   fail "the records window did not close"
 }
 
-close_and_expect_exit0() {
-  "$xhelper" close "$win" || fail "could not ask the window to close"
-  finish
-  [ "$rc" = 0 ] || fail "exit code $rc after closing"
-}
-
-# A failed start: exactly one window, the error box reading $1, then exit
-# code 0 and no window left.
-expect_failed_start() {
-  local box
-  box=$(first_window)
-  [ -n "$box" ] || fail "no error box at start-up"
-  [ "$(visible_windows | wc -l)" = 1 ] ||
-    fail "a window besides the error box is shown: $(for w in $(visible_windows); do timeout 5 xdotool getwindowgeometry "$w"; done)"
-  read_box "$box"
-  [ "$box_text" = "$1" ] || fail "the error box reads '$box_text', expected '$1'"
-  finish
-  [ "$rc" = 0 ] || fail "exit code $rc after the start-up error"
+records_shown() {
+  timeout 5 xdotool search --onlyvisible --name '^Database$' >/dev/null 2>&1
 }
 
 case "$fault" in
 readonly_dir)
-  dir=$(newdir)
+  newdir dir
   chmod 555 "$dir"
   start "$dir"
   expect_failed_start "Cannot create file scale.mp3."
@@ -282,7 +100,7 @@ readonly_dir)
   close_and_expect_exit0
   ;;
 scale_dir)
-  dir=$(newdir)
+  newdir dir
   mkdir "$dir/scale.mp3"
   start "$dir"
   expect_failed_start "Cannot create file scale.mp3."
@@ -290,13 +108,13 @@ scale_dir)
   [ "$(ls -A "$dir")" = scale.mp3 ] || fail "files were left: $(ls -A "$dir")"
   ;;
 no_sound)
-  dir=$(newdir)
+  newdir dir
   start "$dir" SDL_AUDIODRIVER=nonexistent
   expect_failed_start "Audio target 'nonexistent' not available."
   [ -f "$dir/scale.mp3" ] || fail "scale.mp3 was not written before the sound output was opened"
   ;;
 db_readonly)
-  dir=$(newdir)
+  newdir dir
   printf '1 = 1 : 1\r\n' > "$dir/Database.txt"
   chown "$player_uid" "$dir/Database.txt"
   chmod 444 "$dir/Database.txt"
@@ -313,15 +131,15 @@ db_readonly)
   close_and_expect_exit0
   ;;
 db_dir)
-  dir=$(newdir)
+  newdir dir
   mkdir "$dir/Database.txt"
   launch_and_quiz "$dir"
   attempt
   expect_box "$win" "Cannot open file Database.txt."
   # The records window cannot read it either, and leaves it alone.
-  records_menu
+  choose "$win" "$MENU_RECORDS"
   expect_box "$win" "Cannot open file Database.txt."
-  timeout 5 xdotool search --onlyvisible --name '^Database$' >/dev/null 2>&1 &&
+  records_shown &&
     fail "the records window showed"
   [ -d "$dir/Database.txt" ] || fail "the directory Database.txt is gone"
   rmdir "$dir/Database.txt"
@@ -330,7 +148,7 @@ db_dir)
   close_and_expect_exit0
   ;;
 db_replaced)
-  dir=$(newdir)
+  newdir dir
   launch_and_quiz "$dir"
   attempt
   expect_file "$dir/Database.txt" '5 = 5 : 1\r\n'
@@ -348,7 +166,7 @@ db_replaced)
   close_and_expect_exit0
   ;;
 records_damaged)
-  dir=$(newdir)
+  newdir dir
   launch_and_quiz "$dir"
   for damage in garbage nul long sparse; do
     case $damage in
@@ -376,7 +194,7 @@ records_damaged)
   close_and_expect_exit0
   ;;
 records_ends)
-  dir=$(newdir)
+  newdir dir
   launch_and_quiz "$dir"
   for ends in cr lf lf_unended; do
     case $ends in
@@ -397,25 +215,19 @@ records_ends)
   close_and_expect_exit0
   ;;
 disk_full_limit | disk_full_tmpfs)
-  dir=$(newdir)
+  newdir dir
   size=$(stat -c %s "$TONVELL_SCALE_MP3")
   if [ "$fault" = disk_full_tmpfs ]; then
     # Room for scale.mp3 and two more pages, which the records fill.
     pages=$(((size + 4095) / 4096 + 2))
     mount -t tmpfs -o "size=$((pages * 4096)),mode=755,uid=$player_uid" tonvell-full "$dir" ||
       { echo "SKIP: tmpfs cannot be mounted here"; exit 77; }
-    mounted=$dir
+    at_exit umount "$dir"
     room=8192
   else
     # No file may grow past the size limit; scale.mp3 fits under it.
-    blocks=$(((size + 1023) / 1024 + 1))
-    start() {
-      local d=$1
-      shift
-      (cd "$d" && trap '' XFSZ && ulimit -f "$blocks" && exec "${as_player[@]}" env "$@" "$tonvell") &
-      app_pid=$!
-    }
-    room=$((blocks * 1024))
+    file_blocks=$(((size + 1023) / 1024 + 1))
+    room=$((file_blocks * 1024))
   fi
   # Whole records filling the room but five bytes: the next line ("5 = 5 :
   # 1" and CR LF, eleven bytes) is cut short after five.
@@ -430,7 +242,8 @@ disk_full_limit | disk_full_tmpfs)
   [ "$(stat -c %s "$dir/Database.txt")" = "$records" ] ||
     fail "records of $(stat -c %s "$dir/Database.txt") bytes, wanted $records"
   chown "$player_uid" "$dir/Database.txt"
-  before=$(newdir)/Database.txt
+  newdir kept
+  before=$kept/Database.txt
   cp "$dir/Database.txt" "$before"
   launch_and_quiz "$dir"
   cmp -s "$dir/scale.mp3" "$TONVELL_SCALE_MP3" || fail "scale.mp3 was not written whole"
@@ -447,7 +260,7 @@ disk_full_limit | disk_full_tmpfs)
   close_and_expect_exit0
   ;;
 db_not_regular)
-  dir=$(newdir)
+  newdir dir
   launch_and_quiz "$dir"
   for kind in fifo zero urandom; do
     case $kind in
@@ -457,9 +270,9 @@ db_not_regular)
     esac
     before=$(stat -c '%F %N' "$dir/Database.txt")
     # The records window refuses it at once and does not show.
-    records_menu
+    choose "$win" "$MENU_RECORDS"
     expect_box "$win" "Cannot open file Database.txt."
-    timeout 5 xdotool search --onlyvisible --name '^Database$' >/dev/null 2>&1 &&
+    records_shown &&
       fail "$kind: the records window showed"
     # An attempt is judged, then the records cannot be written; the game
     # goes on.
@@ -477,8 +290,8 @@ db_not_regular)
   close_and_expect_exit0
   ;;
 db_link)
-  dir=$(newdir)
-  elsewhere=$(newdir)
+  newdir dir
+  newdir elsewhere
   printf '7 = 7 : 0\r\n' > "$elsewhere/history.txt"
   chown "$player_uid" "$elsewhere/history.txt"
   ln -s "$elsewhere/history.txt" "$dir/Database.txt"
@@ -491,12 +304,12 @@ db_link)
   close_and_expect_exit0
   ;;
 scale_not_regular)
-  elsewhere=$(newdir)
+  newdir elsewhere
   printf 'mine' > "$elsewhere/tune.mp3"
   chown "$player_uid" "$elsewhere/tune.mp3"
   chmod 444 "$elsewhere/tune.mp3"
   for kind in fifo link; do
-    dir=$(newdir)
+    newdir dir
     case $kind in
       fifo) mkfifo "$dir/scale.mp3" ;;
       link) ln -s "$elsewhere/tune.mp3" "$dir/scale.mp3" ;;
@@ -513,7 +326,7 @@ scale_not_regular)
   [ "$(cat "$elsewhere/tune.mp3")" = mine ] || fail "the file the link led to was written"
   [ "$(stat -c %a "$elsewhere/tune.mp3")" = 444 ] || fail "the file the link led to was made writable"
   # A scale.mp3 the player made read-only: the start fails, the file stays.
-  dir=$(newdir)
+  newdir dir
   printf 'old' > "$dir/scale.mp3"
   chown "$player_uid" "$dir/scale.mp3"
   chmod 444 "$dir/scale.mp3"
@@ -530,12 +343,12 @@ two_copies)
   trials=${TONVELL_TWO_COPIES_TRIALS:-3}
   failed=0
   for trial in $(seq 1 "$trials"); do
-    dir=$(newdir)
-    out=$(newdir)
+    newdir dir
+    newdir out
     pids=()
     for copy in 1 2; do
-      (cd "$dir" && exec "${as_player[@]}" env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/$copy.raw" "$tonvell") &
-      pids+=($!)
+      start "$dir" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/$copy.raw"
+      pids+=("$app_pid")
     done
     problem=""
     for copy in 1 2; do
@@ -545,11 +358,7 @@ two_copies)
       sleep 1
       n=$(timeout 5 xdotool search --all --onlyvisible --pid "$pid" --name '^Tonvell$' 2>/dev/null | wc -l)
       [ "$n" = 1 ] || { problem="$problem copy $copy shows $n windows (an error box?);"; continue; }
-      # Edit > 전체듣기
-      timeout 5 xdotool windowfocus --sync "$w" 2>/dev/null
-      timeout 5 xdotool key alt
-      sleep 0.3
-      timeout 5 xdotool key Right Down Down Down Return
+      choose "$w" "$MENU_PLAY_ALL"
     done
     sleep 3
     for copy in 1 2; do
@@ -557,6 +366,7 @@ two_copies)
       [ "$loud" -gt 1000 ] || problem="$problem copy $copy sounded nothing ($loud loud samples);"
     done
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+    app_pid=""
     if [ -n "$problem" ]; then
       failed=$((failed + 1))
       echo "trial $trial:$problem"
@@ -574,13 +384,14 @@ records_memory)
     echo "SKIP: built with AddressSanitizer, which ends the program when memory runs out"
     exit 77
   fi
-  dir=$(newdir)
+  newdir dir
   # 49 MB of valid history; its view takes several times that, far more
   # than the room left below (even with the memory the allocator holds in
   # reserve for its threads).
   yes '1 2 3 4 5 6 7 = 1 2 3 4 5 6 7 : 1' | head -n 1400000 | sed 's/$/\r/' > "$dir/Database.txt"
   chown "$player_uid" "$dir/Database.txt"
-  before=$(newdir)/Database.txt
+  newdir kept
+  before=$kept/Database.txt
   cp "$dir/Database.txt" "$before"
   # How big the program is once it runs, measured on a first run ...
   launch_and_quiz "$dir"
@@ -588,17 +399,11 @@ records_memory)
   size=$(( $(awk '{print $1}' /proc/"$app_pid"/statm) * $(getconf PAGESIZE) ))
   close_and_expect_exit0
   # ... then a second run that may grow only 24 MB past that.
-  limit=$((size + 24 * 1024 * 1024))
-  start() {
-    local d=$1
-    shift
-    (cd "$d" && exec prlimit --as="$limit" "${as_player[@]}" env "$@" "$tonvell") &
-    app_pid=$!
-  }
+  run_with=(prlimit --as=$((size + 24 * 1024 * 1024)))
   launch_and_quiz "$dir"
-  records_menu
+  choose "$win" "$MENU_RECORDS"
   expect_box "$win" "Text exceeds memo capacity."
-  timeout 5 xdotool search --onlyvisible --name '^Database$' >/dev/null 2>&1 &&
+  records_shown &&
     fail "the records window showed"
   cmp -s "$dir/Database.txt" "$before" || fail "the records file was changed"
   # The game goes on: an attempt is still recorded.
@@ -609,14 +414,15 @@ records_memory)
   close_and_expect_exit0
   ;;
 records_long)
-  dir=$(newdir)
+  newdir dir
   # One valid line of 10 MB: 2,621,440 questions and as many answers.
-  half=$(newdir)/half
+  newdir scratch
+  half=$scratch/half
   yes 1 | head -n 2621440 | tr '\n' ' ' > "$half"
   { cat "$half"; printf '= '; cat "$half"; printf ': 1\r\n'; } > "$dir/Database.txt"
   chown "$player_uid" "$dir/Database.txt"
   launch_and_quiz "$dir"
-  open_records || fail "the records window did not show"
+  open_records 60 || fail "the records window did not show"
   # With the focus in the view the caret blinks, and nothing more is done:
   # the program stays all but idle (generous: a second of CPU in three).
   timeout 5 xdotool windowfocus --sync "$view" 2>/dev/null

@@ -8,16 +8,7 @@
 set -u
 tonvell=$1
 
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
-dirs=()
-cleanup() {
-  for d in "${dirs[@]}"; do rm -rf "$d"; done
-}
-trap cleanup EXIT
+. "$(dirname "$0")/driver.sh"
 
 # A display number nobody serves.
 free=""
@@ -29,8 +20,7 @@ for n in $(seq 900 999); do
 done
 [ -n "$free" ] || fail "no free display number"
 
-runtime=$(mktemp -d)
-dirs+=("$runtime")
+newdir runtime
 chmod 700 "$runtime"
 
 # name | variables unset | variables set | the name the line must give
@@ -48,8 +38,7 @@ for c in "${cases[@]}"; do
   unsets=()
   for v in $unset; do unsets+=(-u "$v"); done
   n=$((n + 1))
-  work=$(mktemp -d)
-  dirs+=("$work")
+  newdir work
   # shellcheck disable=SC2086
   (cd "$work" && exec env -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE -u QT_QPA_PLATFORM "${unsets[@]}" \
       SDL_AUDIODRIVER=dummy $set timeout 30 "$tonvell") >"$work.out" 2>"$work.err"
