@@ -105,8 +105,11 @@ void TSdlAudioDevice::Start() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         throw error;
     }
-    SDL_CloseAudioDevice(check->id);
+    // Closing waits for the stream's thread to wind down (SDL lets the
+    // output drain for two buffers), so the closer does it, off the start.
+    check->live.store(false);
     open_ = true;
+    retired_.push_back(std::move(check));
     closer_ = std::thread([this] { CloseWhenIdle(); });
 }
 

@@ -194,8 +194,9 @@ TEST(SoundOutput, StreamOpensForSoundAndClosesWhenIdle) {
     auto dev = std::make_unique<TSdlAudioDevice>(DecodedScale(), QuickIdle);
     TSdlAudioDevice* device = dev.get();
     TNotePlayer player(std::move(dev));
-    EXPECT_FALSE(device->StreamOpen()) << "open after the start-up check";
     EXPECT_EQ(device->StreamOpens(), 1);
+    ASSERT_TRUE(WaitFor([&] { return !device->StreamOpen(); }))
+        << "still open after the start-up check";
     // Reading the position and the stop guard need no stream.
     player.GuardTick();
     EXPECT_EQ(device->PositionMs(), 0);
