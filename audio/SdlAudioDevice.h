@@ -36,8 +36,10 @@ public:
     // length, through PULSE_LATENCY_MSEC unless that is set already). The
     // server wakes the stream whenever the queue has room for a callback's
     // buffer, so the audio thread may be held off for this long less one
-    // buffer before the output runs dry.
-    static constexpr int QueueMs = 150;
+    // buffer before the output runs dry. With both cores busy, a queue of
+    // one buffer broke about one note in ten, 150 ms a few in 200, 300 ms
+    // none of the notes that followed others on one stream.
+    static constexpr int QueueMs = 300;
     // A play this long after the last sound starts on a fresh stream: the
     // queue of the old one has played out by then.
     static constexpr std::chrono::milliseconds FreshAfter{QueueMs + 100};

@@ -92,8 +92,30 @@ int main(int argc, char** argv)
             cursor = at + same;
         } else {
             ++broken;
-            std::printf("note %d (slot %d) broken %lld frames in\n", notes,
-                        int(found - slots.data()), static_cast<long long>(same));
+            // What came instead: silence (the output ran dry) or sound, and
+            // where the rest of the note turns up (frames later, or earlier
+            // when the capture repeats itself).
+            int64_t zeros = 0;
+            while (at + same + zeros < n && Silent(cap, at + same + zeros)) ++zeros;
+            long long shift = 0;
+            bool resumed = false;
+            const int64_t rest = found->start + same + 64;
+            for (int64_t d = -20000; d <= 200000 && !resumed; ++d) {
+                const int64_t c = at + same + 64 + d;
+                if (c < 0 || c + 256 > n || rest + 256 > total) continue;
+                if (Same(cap, c, pcm, rest, 256) == 256) {
+                    resumed = true;
+                    shift = d;
+                }
+            }
+            std::printf("note %d (slot %d) broken %lld frames in: %lld silent frames, ", notes,
+                        int(found - slots.data()), static_cast<long long>(same),
+                        static_cast<long long>(zeros));
+            if (resumed)
+                std::printf("the rest %lld frames %s\n", shift < 0 ? -shift : shift,
+                            shift < 0 ? "early (repeated)" : "late");
+            else
+                std::printf("the rest not found\n");
             cursor = at + same + 1;
         }
     }
