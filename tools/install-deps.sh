@@ -18,7 +18,7 @@ PACKAGES=(
   # fonts that render the Hangul captions the same on every machine
   fonts-nanum
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpulse-dev
   clang-14 libclang-rt-14-dev clang-format-14
   xvfb xdotool x11-utils xauth imagemagick
   pulseaudio pulseaudio-utils sox libsox-fmt-mp3

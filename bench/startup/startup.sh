@@ -6,10 +6,20 @@
 # With pulseaudio installed, Tonvell is also measured on a private PulseAudio
 # server with a null output (the real sound path), else on SDL's dummy
 # output only.
-# Usage: startup.sh BUILD_DIR [RUNS]
+# Peak resident memory (VmHWM) is shown beside the settled figure.
+# Usage: startup.sh BUILD_DIR [RUNS] [LABEL=TONVELL ...]
+#   LABEL=TONVELL: further builds of the program, measured on the same
+#   output as BUILD_DIR's (for instance an older one, to compare in one run)
 set -euo pipefail
 build=$(realpath "$1")
 runs=${2:-15}
+shift $(( $# >= 2 ? 2 : $# ))
+declare -A extra
+extras=""
+for entry in "$@"; do
+  extra[${entry%%=*}]=${entry#*=}
+  extras="$extras ${entry%%=*}"
+done
 tonvell=$build/ui/Tonvell
 bare=$build/bench/startup/bench_startup_bare
 watch=$build/bench/startup/bench_startup_watch
@@ -48,10 +58,11 @@ fi
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
 
-declare -A map rss cpu
+declare -A map rss hwm cpu
 kinds="bare dummy"
 [ -n "$pulse" ] && kinds="$kinds pulse"
-for kind in $kinds; do map[$kind]=""; rss[$kind]=""; cpu[$kind]=""; done
+kinds="$kinds$extras"
+for kind in $kinds; do map[$kind]=""; rss[$kind]=""; hwm[$kind]=""; cpu[$kind]=""; done
 
 cd "$scratch"
 for _ in $(seq 1 "$runs"); do
@@ -60,9 +71,15 @@ for _ in $(seq 1 "$runs"); do
       bare) out=$("$watch" $settle "$bare") ;;
       dummy) out=$(SDL_AUDIODRIVER=dummy "$watch" $settle "$tonvell") ;;
       pulse) out=$(SDL_AUDIODRIVER=pulseaudio PULSE_SERVER=$pulse "$watch" $settle "$tonvell") ;;
+      *) if [ -n "$pulse" ]; then
+           out=$(SDL_AUDIODRIVER=pulseaudio PULSE_SERVER=$pulse "$watch" $settle "${extra[$kind]}")
+         else
+           out=$(SDL_AUDIODRIVER=dummy "$watch" $settle "${extra[$kind]}")
+         fi ;;
     esac
     map[$kind]+="$(echo "$out" | field map_ms) "
     rss[$kind]+="$(echo "$out" | field rss_kb) "
+    hwm[$kind]+="$(echo "$out" | field hwm_kb) "
     cpu[$kind]+="$(echo "$out" | field cpu_ms) "
   done
 done
@@ -71,21 +88,25 @@ med() { echo "$1" | tr ' ' '\n' | grep . | median; }
 bare_map=$(med "${map[bare]}")
 bare_rss=$(med "${rss[bare]}")
 bare_cpu=$(med "${cpu[bare]}")
-printf '%-28s %10s %7s %10s %7s %10s %7s\n' "program ($runs runs, medians)" "to window" "ratio" \
-  "cpu time" "ratio" "resident" "ratio"
+bare_hwm=$(med "${hwm[bare]}")
+printf '%-28s %10s %7s %10s %7s %10s %7s %10s %7s\n' "program ($runs runs, medians)" "to window" "ratio" \
+  "cpu time" "ratio" "resident" "ratio" "peak" "ratio"
 for kind in $kinds; do
   m=$(med "${map[$kind]}")
   c=$(med "${cpu[$kind]}")
   r=$(med "${rss[$kind]}")
+  h=$(med "${hwm[$kind]}")
   case $kind in
     bare) name="bare Qt window" ;;
     dummy) name="Tonvell, dummy sound out" ;;
     pulse) name="Tonvell, PulseAudio null" ;;
+    *) name="$kind" ;;
   esac
-  printf '%-28s %8.1fms %6.2fx %8.1fms %6.2fx %8.1fMB %6.2fx\n' "$name" \
+  printf '%-28s %8.1fms %6.2fx %8.1fms %6.2fx %8.1fMB %6.2fx %8.1fMB %6.2fx\n' "$name" \
     "$m" "$(echo "$m $bare_map" | awk '{print $1/$2}')" \
     "$c" "$(echo "$c $bare_cpu" | awk '{print $1/$2}')" \
-    "$(echo "$r" | awk '{print $1/1024}')" "$(echo "$r $bare_rss" | awk '{print $1/$2}')"
+    "$(echo "$r" | awk '{print $1/1024}')" "$(echo "$r $bare_rss" | awk '{print $1/$2}')" \
+    "$(echo "$h" | awk '{print $1/1024}')" "$(echo "$h $bare_hwm" | awk '{print $1/$2}')"
 done
 
 echo

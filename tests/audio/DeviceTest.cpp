@@ -2,15 +2,19 @@
 // of "scale.mp3"), its errors, and what really reaches the output.
 #include "AudioTestUtil.h"
 #include "Notes.h"
+#include "SdlAudioDevice.h"
 
 #include <QtGlobal>
 
 #include <mpg123.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -157,6 +161,120 @@ TEST(OpenPlayer, DiskOutputHoldsExactlyTheNotes) {
             << "note " << k << " runs on past its length";
     }
     EXPECT_TRUE(SilentFrom(raw, at));
+    ResetNotes();
+}
+
+// Waits until `done` holds; false when it has not within a generous limit.
+bool WaitFor(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::vector<int16_t> ReadRaw(const std::string& name) {
+    const QByteArray bytes = ReadFileBytes(QString::fromStdString(name));
+    std::vector<int16_t> raw(static_cast<size_t>(bytes.size()) / sizeof(int16_t));
+    std::memcpy(raw.data(), bytes.data(), raw.size() * sizeof(int16_t));
+    return raw;
+}
+
+// A quick idle close, so that the tests need not wait the full two seconds.
+constexpr auto QuickIdle = std::chrono::milliseconds(300);
+
+// The output stream runs only while something sounds and shortly after:
+// closed after the start-up check, opened by a play, kept open by a long
+// play and by notes that follow each other, closed once quiet.
+TEST(SoundOutput, StreamOpensForSoundAndClosesWhenIdle) {
+    InitNoteStart();
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    auto dev = std::make_unique<TSdlAudioDevice>(DecodedScale(), QuickIdle);
+    TSdlAudioDevice* device = dev.get();
+    TNotePlayer player(std::move(dev));
+    EXPECT_EQ(device->StreamOpens(), 1);
+    ASSERT_TRUE(WaitFor([&] { return !device->StreamOpen(); }))
+        << "still open after the start-up check";
+    // Reading the position and the stop guard need no stream.
+    player.GuardTick();
+    EXPECT_EQ(device->PositionMs(), 0);
+    EXPECT_FALSE(device->StreamOpen());
+
+    bool openWhileSounding = false;
+    player.SetWaiter([&](TNotePlayer::Clock::time_point deadline) {
+        openWhileSounding = device->StreamOpen();
+        std::this_thread::sleep_until(deadline);
+    });
+    for (int32_t k : {3, 5}) {
+        player.PlayNote(k);
+        EXPECT_TRUE(openWhileSounding) << "note " << k;
+        EXPECT_EQ(device->PositionMs(), NoteStart[k] + 1000) << "note " << k;
+    }
+    EXPECT_EQ(device->StreamOpens(), 2) << "two notes in a row share one stream";
+    ASSERT_TRUE(WaitFor([&] { return !device->StreamOpen(); })) << "never closed";
+
+    // The next note after the close opens a new stream and plays in full.
+    player.PlayNote(7);
+    EXPECT_TRUE(openWhileSounding);
+    EXPECT_EQ(device->StreamOpens(), 3);
+    EXPECT_EQ(device->PositionMs(), NoteStart[7] + 1000);
+
+    // A play that lasts longer than the idle time keeps the stream.
+    ASSERT_TRUE(WaitFor([&] { return !device->StreamOpen(); }));
+    player.PlayAll();
+    std::this_thread::sleep_for(3 * QuickIdle);
+    EXPECT_TRUE(device->StreamOpen());
+    EXPECT_GT(device->PositionMs(), 0);
+    device->Stop();
+    ASSERT_TRUE(WaitFor([&] { return !device->StreamOpen(); }));
+    player.Close();
+    EXPECT_FALSE(device->StreamOpen());
+    ResetNotes();
+}
+
+// Through SDL's disk output, which starts a new file at every opening: the
+// first note after the stream has closed is its slot from the very first
+// frame, sample for sample, 44,100 frames long. An opening that fails after
+// start-up sounds nothing and reports nothing, and the next note plays.
+TEST(SoundOutput, FirstNoteAfterIdleIsWholeAndAFailedOpenIsSilent) {
+    InitNoteStart();
+    const std::vector<int16_t>& pcm = DecodedScale();
+    TempCwd cwd;
+    const std::string rawName = cwd.File("out.raw");
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv file("SDL_DISKAUDIOFILE", QByteArray::fromStdString(rawName));
+    auto dev = std::make_unique<TSdlAudioDevice>(pcm, QuickIdle);
+    TSdlAudioDevice* device = dev.get();
+    TNotePlayer player(std::move(dev));
+
+    const auto checkOnlyNote = [&](int32_t k) {
+        ASSERT_TRUE(WaitFor([&] { return !device->StreamOpen(); }));
+        const std::vector<int16_t> raw = ReadRaw(rawName);
+        EXPECT_TRUE(SameFrames(raw, 0, pcm, MsToFrame(NoteStart[k]), 44100)) << "note " << k;
+        EXPECT_TRUE(SilentFrom(raw, 44100)) << "note " << k;
+    };
+    // The start-up check's stream is closed first, beside the start: only
+    // then has the output been idle.
+    ASSERT_TRUE(WaitFor([&] { return !device->StreamOpen(); }));
+    player.PlayNote(4);
+    checkOnlyNote(4);
+    player.PlayNote(9);
+    checkOnlyNote(9);
+
+    {
+        ScopedEnv nowhere("SDL_DISKAUDIOFILE", QByteArray::fromStdString(cwd.File("no/such/dir")));
+        bool waited = false;
+        player.SetWaiter([&](TNotePlayer::Clock::time_point) { waited = true; });
+        EXPECT_NO_THROW(player.PlayNote(2));
+        EXPECT_TRUE(waited) << "a note without sound still takes its second";
+        EXPECT_FALSE(device->StreamOpen());
+        player.SetWaiter({});
+    }
+    player.PlayNote(12);
+    checkOnlyNote(12);
+    player.Close();
     ResetNotes();
 }
 

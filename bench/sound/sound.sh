@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# The sound benchmarks on a private Xvfb and a private PulseAudio server with
+# a null sink, each program against a bare SDL2 program in the same run:
+#   clicks  click on a key -> first frame at the sink, warm (0.5 s after the
+#           last sound) and after idle (4 s after it), medians, as ratios to
+#           the bare program that keeps its output running (512 frames);
+#           the bare program that opens its output on the click is shown too
+#   idle    processor time of the program and of the sound server over 20 s,
+#           from 5 s after the last sound, in % of one core
+#   breaks  200 notes (a quiz of 100 and its replay) with both cores loaded
+#           by two busy processes, captured at the sink: notes with a gap
+# Usage: sound.sh BUILD_DIR [PARTS] [LABEL=TONVELL ...]
+#   PARTS: comma-separated from clicks,idle,breaks (default all)
+#   LABEL=TONVELL: further builds of the program to measure beside
+#   BUILD_DIR's (for instance an older one, to compare in the same run)
+set -euo pipefail
+build=$(realpath "$1")
+parts=${2:-clicks,idle,breaks}
+shift $(( $# >= 2 ? 2 : $# ))
+here=$(cd "$(dirname "$0")" && pwd)
+bare=$build/bench/sound/bench_sound_bare_sdl
+watch=$build/bench/sound/bench_sound_watch
+breaks=$build/bench/sound/bench_sound_breaks
+scale=$here/../../assets/scale.mp3
+warm_clicks=${WARM_CLICKS:-15}
+idle_clicks=${IDLE_CLICKS:-9}
+notes=${NOTES:-100}
+
+programs=("Tonvell=$build/ui/Tonvell" "$@")
+
+xvfb_pid=""
+pulse_pid=""
+app_pid=""
+load_pids=()
+scratch=$(mktemp -d)
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  for p in "${load_pids[@]}"; do kill "$p" 2>/dev/null; done
+  [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+. "$here/../../tests/system/xvfb.sh"
+start_xvfb
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+
+sock=$scratch/pulse.sock
+HOME=$scratch XDG_RUNTIME_DIR=$scratch pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+  --disallow-exit --use-pid-file=no --system=no \
+  --load="module-null-sink sink_name=bench" \
+  --load="module-native-protocol-unix socket=$sock auth-anonymous=1" >/dev/null 2>&1 &
+pulse_pid=$!
+for _ in $(seq 1 50); do [ -S "$sock" ] && break; sleep 0.1; done
+[ -S "$sock" ] || { echo "no PulseAudio server" >&2; exit 1; }
+export PULSE_SERVER=unix:$sock SDL_AUDIODRIVER=pulseaudio
+
+median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+# start NAME PATH: starts a program in its own directory; sets app_pid and
+# the place to click (kx, ky).
+start() {
+  local dir=$scratch/run.$1 X Y WIDTH HEIGHT WINDOW SCREEN win
+  rm -rf "$dir"; mkdir -p "$dir"
+  (cd "$dir" && exec "$2" ${3:+"$3"}) >/dev/null 2>&1 &
+  app_pid=$!
+  if [ "$1" = bare ] || [ "$1" = bare-ondemand ]; then
+    win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Bare SDL$' | head -1)
+  else
+    win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tonvell$' | head -1)
+  fi
+  eval "$(timeout 5 xdotool getwindowgeometry --shell "$win")"
+  # A key of the keyboard (the bottom 120 pixels of the window), or the
+  # middle of the bare window.
+  kx=$((X + 4 + 25 + 12))
+  ky=$((Y + HEIGHT - 40))
+  sleep 1
+}
+stop() {
+  kill "$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+}
+
+declare -A warm cold idle_app idle_server broken
+run_clicks() {
+  local name=$1 out
+  out=$("$watch" bench.monitor "$kx" "$ky" "$warm_clicks" 500 | tail -1)
+  warm[$name]=$(echo "$out" | sed 's/.*median_ms=\([0-9.-]*\).*/\1/')
+  out=$("$watch" bench.monitor "$kx" "$ky" "$idle_clicks" 4000 | tail -1)
+  cold[$name]=$(echo "$out" | sed 's/.*median_ms=\([0-9.-]*\).*/\1/')
+}
+run_idle() {
+  local name=$1 a0 s0 a1 s1 hz
+  "$watch" bench.monitor "$kx" "$ky" 1 500 >/dev/null
+  "$watch" bench.monitor "$kx" "$ky" 0 5000 >/dev/null
+  hz=$(getconf CLK_TCK)
+  a0=$(ticks "$app_pid"); s0=$(ticks "$pulse_pid")
+  sleep 20
+  a1=$(ticks "$app_pid"); s1=$(ticks "$pulse_pid")
+  idle_app[$name]=$(awk -v d=$((a1 - a0)) -v hz="$hz" 'BEGIN {printf "%.2f", d * 100 / hz / 20}')
+  idle_server[$name]=$(awk -v d=$((s1 - s0)) -v hz="$hz" 'BEGIN {printf "%.2f", d * 100 / hz / 20}')
+}
+run_breaks() {
+  local name=$1 cap=$scratch/capture.raw rec_pid last=-1 now=0 result
+  parecord --raw --format=s16le --rate=44100 --channels=2 -d bench.monitor "$cap" &
+  rec_pid=$!
+  sleep 0.5
+  # The count field, then 시작, then 다시듣기 (which waits behind the quiz).
+  local cy=$((ky + 40 - 201))
+  timeout 5 xdotool mousemove --sync $((kx - 37 + 8 + 12)) $((cy + 44 + 10)) click 1
+  timeout 5 xdotool key End BackSpace BackSpace BackSpace
+  timeout 5 xdotool type "$notes"
+  timeout 5 xdotool mousemove --sync $((kx - 37 + 38 + 17)) $((cy + 44 + 10)) click 1
+  timeout 5 xdotool mousemove --sync $((kx - 37 + 88 + 30)) $((cy + 44 + 10)) click 1
+  # Until no note has come for 10 s.
+  while :; do
+    sleep 10
+    now=$("$breaks" "$cap" "$scale" | tail -1 | sed 's/notes=\([0-9]*\).*/\1/')
+    [ "$now" = "$last" ] && break
+    last=$now
+  done
+  kill "$rec_pid" 2>/dev/null; wait "$rec_pid" 2>/dev/null || true
+  result=$("$breaks" "$cap" "$scale" $((2 * notes)))
+  echo "$result" | sed "s/^/  $name: /"
+  broken[$name]=$(echo "$result" | tail -1 | sed 's/notes=[0-9]* whole=\([0-9]*\).*/\1/')
+  rm -f "$cap"
+}
+
+has() { [[ ",$parts," == *",$1,"* ]]; }
+
+if has clicks; then
+  for kind in bare bare-ondemand; do
+    mode=warm; [ $kind = bare-ondemand ] && mode=ondemand
+    start $kind "$bare" "$mode"
+    run_clicks $kind
+    stop
+  done
+fi
+for entry in "${programs[@]}"; do
+  name=${entry%%=*}
+  path=${entry#*=}
+  start "$name" "$path"
+  has clicks && run_clicks "$name"
+  has idle && run_idle "$name"
+  stop
+done
+if has breaks; then
+  echo "Notes with both cores loaded:"
+  for _ in 1 2; do (while :; do :; done) & load_pids+=($!); done
+  for entry in "${programs[@]}"; do
+    name=${entry%%=*}
+    path=${entry#*=}
+    start "$name" "$path"
+    run_breaks "$name"
+    stop
+  done
+  for p in "${load_pids[@]}"; do kill "$p" 2>/dev/null; done
+  load_pids=()
+fi
+
+echo
+if has clicks; then
+  base=${warm[bare]}
+  echo "Click on a key -> first frame at the sink (medians; ratio to the bare SDL2 program, output running, 512 frames):"
+  printf '  %-24s %10s %7s %12s %7s\n' program warm ratio "after idle" ratio
+  for name in bare bare-ondemand "${programs[@]%%=*}"; do
+    printf '  %-24s %8.1fms %6sx %10.1fms %6sx\n' "$name" "${warm[$name]}" \
+      "$(ratio "${warm[$name]}" "$base")" "${cold[$name]}" "$(ratio "${cold[$name]}" "$base")"
+  done
+fi
+if has idle; then
+  echo "Idle, 20 s from 5 s after the last sound (% of one core):"
+  for name in "${programs[@]%%=*}"; do
+    printf '  %-24s program %5.2f%%  sound server %5.2f%%  together %5.2f%%\n' "$name" \
+      "${idle_app[$name]}" "${idle_server[$name]}" \
+      "$(awk -v a="${idle_app[$name]}" -v b="${idle_server[$name]}" 'BEGIN {printf "%.2f", a + b}')"
+  done
+fi
+if has breaks; then
+  echo "Notes whole out of $((2 * notes)), both cores loaded:"
+  for name in "${programs[@]%%=*}"; do
+    printf '  %-24s %s\n' "$name" "${broken[$name]}"
+  done
+fi
