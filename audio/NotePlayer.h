@@ -10,16 +10,8 @@
 #include <memory>
 #include <string>
 
-inline constexpr const char* ScaleFileName = "scale.mp3";
 inline constexpr int32_t NoteLengthMs = 1000;
 inline constexpr int32_t GuardStopMs = 10000;
-
-// Writes the built-in recording ("SCALE") byte for byte to "scale.mp3" in the
-// current directory, replacing whatever has that name (the file is written
-// beside it and renamed over it). A regular file there that the player may
-// not write is left alone.
-// Throws EFCreateError ("Cannot create file scale.mp3") on failure.
-void ExtractScale();
 
 class TNotePlayer : public INotePlayer {
 public:
@@ -47,8 +39,3 @@ private:
     std::unique_ptr<IAudioDevice> device_;
     Waiter waiter_;
 };
-
-// Decodes "scale.mp3" into memory and opens the default sound output.
-// Throws std::runtime_error with the decoder's or the sound system's own
-// error text, or "Unknown error code" when there is none.
-std::unique_ptr<TNotePlayer> OpenPlayer();

@@ -58,26 +58,15 @@ int64_t Ticks(TSdlAudioDevice::Clock::time_point t) {
 
 }  // namespace
 
-TSdlAudioDevice::TSdlAudioDevice(std::vector<int16_t> pcm, Clock::duration idleClose)
-    : mixer_(std::move(pcm)), idleClose_(idleClose) {
-    Start();
-}
-
-TSdlAudioDevice::TSdlAudioDevice(std::future<std::vector<int16_t>> pendingPcm,
-                                 Clock::duration idleClose)
-    : mixer_({}), pendingPcm_(std::move(pendingPcm)), idleClose_(idleClose) {
+TSdlAudioDevice::TSdlAudioDevice(TRecording recording, Clock::duration idleClose)
+    : mixer_({}), recording_(std::move(recording)), idleClose_(idleClose) {
     Start();
 }
 
 void TSdlAudioDevice::TakeRecording() {
-    if (!pendingPcm_.valid())
+    if (!recording_.Waiting())
         return;
-    std::vector<int16_t> pcm;
-    try {
-        pcm = pendingPcm_.get();
-    } catch (...) {
-        // After start-up the device's failures go unreported: no sound.
-    }
+    std::vector<int16_t> pcm = recording_.Take();
     std::lock_guard<std::mutex> lock(mutex_);
     StreamLock live(LiveId());
     mixer_.SetPcm(std::move(pcm));

@@ -16,12 +16,12 @@
 // behind the sound before them.
 #include "AudioDevice.h"
 #include "PcmMixer.h"
+#include "Recording.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -49,12 +49,9 @@ public:
 
     // Opens the default output (44100 Hz, stereo, signed 16-bit) once to
     // see that there is one, and closes its stream again. Throws
-    // std::runtime_error with SDL's error text.
-    explicit TSdlAudioDevice(std::vector<int16_t> pcm, Clock::duration idleClose = IdleClose);
-    // The same, with the recording still being decoded: the first seek or
-    // play waits for it. A recording that fails to decode plays as silence.
-    explicit TSdlAudioDevice(std::future<std::vector<int16_t>> pendingPcm,
-                             Clock::duration idleClose = IdleClose);
+    // std::runtime_error with SDL's error text. The recording may still be
+    // decoding: the first seek or play waits for it.
+    explicit TSdlAudioDevice(TRecording recording, Clock::duration idleClose = IdleClose);
     ~TSdlAudioDevice() override;
     TSdlAudioDevice(const TSdlAudioDevice&) = delete;
     TSdlAudioDevice& operator=(const TSdlAudioDevice&) = delete;
@@ -106,7 +103,7 @@ private:
     void TakeRecording();
 
     TPcmMixer mixer_;
-    std::future<std::vector<int16_t>> pendingPcm_;
+    TRecording recording_;
     const Clock::duration idleClose_;
     mutable std::mutex mutex_;  // the stream, the commands and the closer's state
     std::condition_variable wake_;

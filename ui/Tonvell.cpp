@@ -5,6 +5,7 @@
 #include "Unit3.h"
 
 #include "NotePlayer.h"
+#include "Scale.h"
 
 #include <exception>
 #include <future>

@@ -54,12 +54,8 @@ TMainForm::TMainForm(PlayerSource openPlayer) : QMainWindow(nullptr)
     LoadPictures();
     DescribeControls();
 
-    // The recording goes to "scale.mp3" and the device opens on it; a failure
-    // here ends the start-up.
-    Mid_Play->Open(openPlayer ? openPlayer() : [] {
-        ExtractScale();
-        return OpenPlayer();
-    }());
+    // The note player on the recording; a failure here ends the start-up.
+    Mid_Play->Open(openPlayer());
     Mid_Play->hide();
     InitNoteStart();
 

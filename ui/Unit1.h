@@ -34,10 +34,10 @@ class TMainForm : public QMainWindow, public IQuizDisplay {
 public:
     using PlayerSource = std::function<std::unique_ptr<TNotePlayer>()>;
 
-    // Writes out the recording and opens it (through `openPlayer`; by
-    // default ExtractScale and OpenPlayer). Their errors leave the
+    // Takes the note player from `openPlayer` (the program's entry gives the
+    // one opened on the written-out recording); its errors leave the
     // constructor.
-    explicit TMainForm(PlayerSource openPlayer = {});
+    explicit TMainForm(PlayerSource openPlayer);
     ~TMainForm() override;
 
     // The client area: the panel below the menu bar that holds the controls.

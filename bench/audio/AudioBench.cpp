@@ -6,6 +6,7 @@
 #define SDL_MAIN_HANDLED
 #include "Mp3Decode.h"
 #include "NotePlayer.h"
+#include "Scale.h"
 #include "Notes.h"
 #include "SdlAudioDevice.h"
 

@@ -5,6 +5,7 @@
 // Prints: app_ms=.. qt_ko_ms=.. extract_ms=.. open_ms=.. form_ms=.. show_ms=..
 #include "App.h"
 #include "NotePlayer.h"
+#include "Scale.h"
 #include "Unit1.h"
 
 #include <QWindow>

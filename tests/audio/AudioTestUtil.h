@@ -2,6 +2,7 @@
 // Shared helpers of the note player tests.
 #include "Mp3Decode.h"
 #include "NotePlayer.h"
+#include "Scale.h"
 
 #include <QByteArray>
 #include <QDir>

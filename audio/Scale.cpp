@@ -1,0 +1,33 @@
+#include "Scale.h"
+
+#include "Errors.h"
+#include "Mp3Decode.h"
+#include "PlatformFiles.h"
+#include "SdlAudioDevice.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <future>
+
+void ExtractScale() {
+    QFile resource(QStringLiteral(":/SCALE"));
+    if (!resource.open(QIODevice::ReadOnly))
+        throw EFCreateError(ScaleFileName);
+    const QByteArray data = resource.readAll();
+    // Written beside and renamed over the old one: a copy of the game still
+    // playing the old file keeps it, and a pipe or a link of that name is
+    // replaced, never followed. A file the player made read-only stays so.
+    if (ReplaceWhole(ScaleFileName, std::string_view(data.constData(), static_cast<size_t>(data.size()))) !=
+        ReplaceResult::Written)
+        throw EFCreateError(ScaleFileName);
+}
+
+std::unique_ptr<TNotePlayer> OpenPlayer() {
+    // A file that is no MP3 fails here, at once. Decoding all of it is the
+    // slow part of opening, so it goes on beside the rest of the start-up;
+    // the first note waits for it if it has not finished by then.
+    auto decode = StartMp3Decode(ScaleFileName);
+    auto pcm = std::async(std::launch::async, std::move(decode));
+    return std::make_unique<TNotePlayer>(std::make_unique<TSdlAudioDevice>(std::move(pcm)));
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Where the sound comes from: the built-in recording written out to
+// "scale.mp3", and the note player opened on it with the default output.
+// The one place that picks the output.
+#include "NotePlayer.h"
+
+#include <memory>
+
+inline constexpr const char* ScaleFileName = "scale.mp3";
+
+// Writes the built-in recording ("SCALE") byte for byte to "scale.mp3" in the
+// current directory, replacing whatever has that name (the file is written
+// beside it and renamed over it). A regular file there that the player may
+// not write is left alone.
+// Throws EFCreateError ("Cannot create file scale.mp3") on failure.
+void ExtractScale();
+
+// Decodes "scale.mp3" into memory and opens the default sound output.
+// Throws std::runtime_error with the decoder's or the sound system's own
+// error text, or "Unknown error code" when there is none.
+std::unique_ptr<TNotePlayer> OpenPlayer();
