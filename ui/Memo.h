@@ -72,7 +72,6 @@ public:
     // The line shown at the top of the view.
     qsizetype firstVisibleLine() const;
 
-
     // The actions of the context menu. Undo takes back the last change, and
     // undoing again puts it back.
     void undo();
