@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-inline constexpr int32_t AudioRate = 44100;    // frames per second
-inline constexpr int32_t AudioChannels = 2;    // interleaved stereo, int16
+inline constexpr int32_t AudioRate = 44100;  // frames per second
+inline constexpr int32_t AudioChannels = 2;  // interleaved stereo, int16
 
 class IAudioDevice {
 public:

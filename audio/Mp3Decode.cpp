@@ -10,32 +10,34 @@
 
 namespace {
 
-std::runtime_error DecodeError(const char* text) {
+std::runtime_error DecodeError(const char* text)
+{
     return std::runtime_error(text && *text ? text : "Unknown error code");
 }
 
 // The decoder's text for what went wrong last on `h`. A stream that simply
 // ends before any sound (an empty file, or no MPEG data in it) leaves the
 // reader's error; when not even that is set there is no text.
-std::runtime_error DecodeError(mpg123_handle* h) {
-    if (mpg123_errcode(h) == MPG123_OK)
-        return DecodeError(static_cast<const char*>(nullptr));
+std::runtime_error DecodeError(mpg123_handle* h)
+{
+    if (mpg123_errcode(h) == MPG123_OK) return DecodeError(static_cast<const char*>(nullptr));
     return DecodeError(mpg123_strerror(h));
 }
 
 struct HandleDeleter {
-    void operator()(mpg123_handle* h) const {
+    void operator()(mpg123_handle* h) const
+    {
         mpg123_close(h);
         mpg123_delete(h);
     }
 };
 
 // Reads the opened stream to its end.
-std::vector<int16_t> DecodeAll(mpg123_handle* h) {
+std::vector<int16_t> DecodeAll(mpg123_handle* h)
+{
     std::vector<int16_t> pcm;
     const off_t length = mpg123_length(h);  // samples per channel, when known
-    if (length > 0)
-        pcm.reserve(static_cast<size_t>(length) * AudioChannels);
+    if (length > 0) pcm.reserve(static_cast<size_t>(length) * AudioChannels);
     std::vector<unsigned char> buf(64 * 1024);
     for (;;) {
         size_t done = 0;
@@ -43,30 +45,26 @@ std::vector<int16_t> DecodeAll(mpg123_handle* h) {
         const size_t at = pcm.size();
         pcm.resize(at + done / sizeof(int16_t));
         std::memcpy(pcm.data() + at, buf.data(), done / sizeof(int16_t) * sizeof(int16_t));
-        if (rc == MPG123_DONE)
-            break;
-        if (rc == MPG123_NEW_FORMAT || rc == MPG123_OK)
-            continue;
+        if (rc == MPG123_DONE) break;
+        if (rc == MPG123_NEW_FORMAT || rc == MPG123_OK) continue;
         throw DecodeError(h);
     }
-    if (pcm.empty())
-        throw DecodeError(h);
+    if (pcm.empty()) throw DecodeError(h);
     pcm.resize(pcm.size() / AudioChannels * AudioChannels);
     return pcm;
 }
 
 }  // namespace
 
-std::function<std::vector<int16_t>()> StartMp3Decode(const std::string& path) {
+std::function<std::vector<int16_t>()> StartMp3Decode(const std::string& path)
+{
     // Only needed by old library versions; harmless on new ones.
     static const int initialised = mpg123_init();
-    if (initialised != MPG123_OK)
-        throw DecodeError(mpg123_plain_strerror(initialised));
+    if (initialised != MPG123_OK) throw DecodeError(mpg123_plain_strerror(initialised));
 
     int err = MPG123_OK;
     std::unique_ptr<mpg123_handle, HandleDeleter> h(mpg123_new(nullptr, &err));
-    if (!h)
-        throw DecodeError(mpg123_plain_strerror(err));
+    if (!h) throw DecodeError(mpg123_plain_strerror(err));
 
     // Quiet: the program keeps no log, the errors come back as exceptions.
     if (mpg123_param(h.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0.0) != MPG123_OK ||
@@ -86,8 +84,7 @@ std::function<std::vector<int16_t>()> StartMp3Decode(const std::string& path) {
     };
 }
 
-std::vector<int16_t> DecodeMp3File(const std::string& path) {
+std::vector<int16_t> DecodeMp3File(const std::string& path)
+{
     return StartMp3Decode(path)();
 }
-
-

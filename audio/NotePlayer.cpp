@@ -6,15 +6,18 @@
 
 TNotePlayer::TNotePlayer(std::unique_ptr<IAudioDevice> device) : device_(std::move(device)) {}
 
-TNotePlayer::~TNotePlayer() {
+TNotePlayer::~TNotePlayer()
+{
     Close();
 }
 
-void TNotePlayer::SetWaiter(Waiter waiter) {
+void TNotePlayer::SetWaiter(Waiter waiter)
+{
     waiter_ = std::move(waiter);
 }
 
-void TNotePlayer::PlayNote(int32_t k) {
+void TNotePlayer::PlayNote(int32_t k)
+{
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(NoteLengthMs);
     // A slot outside the table sounds nothing but still takes its second.
     if (device_) {
@@ -25,21 +28,19 @@ void TNotePlayer::PlayNote(int32_t k) {
             } else {
                 device_->Stop();
             }
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     // Once the second is over, let the device hand out the rest of the note
     // (its callback may have started late), then stop.
     struct StopAfterWait {
         IAudioDevice* device;
-        ~StopAfterWait() {
-            if (!device)
-                return;
+        ~StopAfterWait()
+        {
+            if (!device) return;
             try {
                 device->Drain();
                 device->Stop();
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     } stop{device_.get()};
     if (waiter_)
@@ -48,31 +49,27 @@ void TNotePlayer::PlayNote(int32_t k) {
         std::this_thread::sleep_until(deadline);
 }
 
-void TNotePlayer::PlayAll() {
-    if (!device_)
-        return;
+void TNotePlayer::PlayAll()
+{
+    if (!device_) return;
     try {
         device_->Seek(0);
         device_->Play();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
-void TNotePlayer::GuardTick() {
-    if (!device_)
-        return;
+void TNotePlayer::GuardTick()
+{
+    if (!device_) return;
     try {
-        if (device_->PositionMs() >= GuardStopMs)
-            device_->Stop();
-    } catch (...) {
-    }
+        if (device_->PositionMs() >= GuardStopMs) device_->Stop();
+    } catch (...) {}
 }
 
-void TNotePlayer::Close() {
-    if (!device_)
-        return;
+void TNotePlayer::Close()
+{
+    if (!device_) return;
     try {
         device_->Close();
-    } catch (...) {
-    }
+    } catch (...) {}
 }

@@ -4,52 +4,56 @@
 #include <cstring>
 
 TPcmMixer::TPcmMixer(std::vector<int16_t> pcm)
-    : pcm_(std::move(pcm)), total_(static_cast<int64_t>(pcm_.size()) / AudioChannels) {}
+    : pcm_(std::move(pcm)), total_(static_cast<int64_t>(pcm_.size()) / AudioChannels)
+{}
 
-void TPcmMixer::SetPcm(std::vector<int16_t> pcm) {
+void TPcmMixer::SetPcm(std::vector<int16_t> pcm)
+{
     pcm_ = std::move(pcm);
     total_ = static_cast<int64_t>(pcm_.size()) / AudioChannels;
     pos_ = left_ = sincePlay_ = 0;
     playing_ = false;
 }
 
-int64_t TPcmMixer::MsToFrames(int32_t ms) {
+int64_t TPcmMixer::MsToFrames(int32_t ms)
+{
     return static_cast<int64_t>(ms) * AudioRate / 1000;
 }
 
-void TPcmMixer::Seek(int32_t ms) {
+void TPcmMixer::Seek(int32_t ms)
+{
     playing_ = false;
     pos_ = std::clamp<int64_t>(MsToFrames(ms), 0, total_);
 }
 
-void TPcmMixer::Play(int64_t frameLimit) {
+void TPcmMixer::Play(int64_t frameLimit)
+{
     left_ = frameLimit > 0 ? frameLimit : 0;
     sincePlay_ = 0;
     playing_ = pos_ < total_;
 }
 
-int32_t TPcmMixer::PositionMs() const {
+int32_t TPcmMixer::PositionMs() const
+{
     // To the nearest millisecond, so that a seek to t reads back as t.
     return static_cast<int32_t>((pos_ * 1000 + AudioRate / 2) / AudioRate);
 }
 
-int64_t TPcmMixer::Mix(int16_t* out, int64_t frames) {
+int64_t TPcmMixer::Mix(int16_t* out, int64_t frames)
+{
     int64_t n = 0;
     if (playing_ && frames > 0) {
         n = std::min(frames, total_ - pos_);
-        if (left_ > 0)
-            n = std::min(n, left_);
+        if (left_ > 0) n = std::min(n, left_);
         std::memcpy(out, pcm_.data() + pos_ * AudioChannels,
                     static_cast<size_t>(n) * AudioChannels * sizeof(int16_t));
         pos_ += n;
         sincePlay_ += n;
         if (left_ > 0) {
             left_ -= n;
-            if (left_ == 0)
-                playing_ = false;
+            if (left_ == 0) playing_ = false;
         }
-        if (pos_ >= total_)
-            playing_ = false;
+        if (pos_ >= total_) playing_ = false;
     }
     if (n < frames)
         std::memset(out + n * AudioChannels, 0,

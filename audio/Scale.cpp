@@ -10,20 +10,22 @@
 
 #include <future>
 
-void ExtractScale() {
+void ExtractScale()
+{
     QFile resource(QStringLiteral(":/SCALE"));
-    if (!resource.open(QIODevice::ReadOnly))
-        throw EFCreateError(ScaleFileName);
+    if (!resource.open(QIODevice::ReadOnly)) throw EFCreateError(ScaleFileName);
     const QByteArray data = resource.readAll();
     // Written beside and renamed over the old one: a copy of the game still
     // playing the old file keeps it, and a pipe or a link of that name is
     // replaced, never followed. A file the player made read-only stays so.
-    if (ReplaceWhole(ScaleFileName, std::string_view(data.constData(), static_cast<size_t>(data.size()))) !=
+    if (ReplaceWhole(ScaleFileName,
+                     std::string_view(data.constData(), static_cast<size_t>(data.size()))) !=
         ReplaceResult::Written)
         throw EFCreateError(ScaleFileName);
 }
 
-std::unique_ptr<TNotePlayer> OpenPlayer() {
+std::unique_ptr<TNotePlayer> OpenPlayer()
+{
     // A file that is no MP3 fails here, at once. Decoding all of it is the
     // slow part of opening, so it goes on beside the rest of the start-up;
     // the first note waits for it if it has not finished by then.

@@ -10,7 +10,8 @@
 
 namespace {
 
-std::runtime_error SdlError() {
+std::runtime_error SdlError()
+{
     const char* text = SDL_GetError();
     return std::runtime_error(text && *text ? text : "Unknown error code");
 }
@@ -37,13 +38,13 @@ const bool QueueLengthSet = [] {
 // touched; no lock at all when there is no stream (no callback runs then).
 class StreamLock {
 public:
-    explicit StreamLock(uint32_t stream) : stream_(stream) {
-        if (stream_)
-            SDL_LockAudioDevice(stream_);
+    explicit StreamLock(uint32_t stream) : stream_(stream)
+    {
+        if (stream_) SDL_LockAudioDevice(stream_);
     }
-    ~StreamLock() {
-        if (stream_)
-            SDL_UnlockAudioDevice(stream_);
+    ~StreamLock()
+    {
+        if (stream_) SDL_UnlockAudioDevice(stream_);
     }
     StreamLock(const StreamLock&) = delete;
     StreamLock& operator=(const StreamLock&) = delete;
@@ -52,27 +53,30 @@ private:
     uint32_t stream_;
 };
 
-int64_t Ticks(TSdlAudioDevice::Clock::time_point t) {
+int64_t Ticks(TSdlAudioDevice::Clock::time_point t)
+{
     return t.time_since_epoch().count();
 }
 
 }  // namespace
 
 TSdlAudioDevice::TSdlAudioDevice(TRecording recording, Clock::duration idleClose)
-    : mixer_({}), recording_(std::move(recording)), idleClose_(idleClose) {
+    : mixer_({}), recording_(std::move(recording)), idleClose_(idleClose)
+{
     Start();
 }
 
-void TSdlAudioDevice::TakeRecording() {
-    if (!recording_.Waiting())
-        return;
+void TSdlAudioDevice::TakeRecording()
+{
+    if (!recording_.Waiting()) return;
     std::vector<int16_t> pcm = recording_.Take();
     std::lock_guard<std::mutex> lock(mutex_);
     StreamLock live(LiveId());
     mixer_.SetPcm(std::move(pcm));
 }
 
-void TSdlAudioDevice::Start() {
+void TSdlAudioDevice::Start()
+{
     // The device may be opened on a thread SDL did not make (the start-up
     // opens it beside the window's making); such a thread must hand back
     // SDL's per-thread data (its error text) itself before it ends.
@@ -83,8 +87,7 @@ void TSdlAudioDevice::Start() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tonvell");
     SDL_ClearError();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        throw SdlError();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw SdlError();
 
     // One opening shows that there is an output at all; its error is the
     // start-up's. The stream then rests until the first play.
@@ -102,7 +105,8 @@ void TSdlAudioDevice::Start() {
     closer_ = std::thread([this] { CloseWhenIdle(); });
 }
 
-std::unique_ptr<TSdlAudioDevice::Stream> TSdlAudioDevice::OpenStream() {
+std::unique_ptr<TSdlAudioDevice::Stream> TSdlAudioDevice::OpenStream()
+{
     auto stream = std::make_unique<Stream>();
     stream->device = this;
     SDL_AudioSpec want{};
@@ -116,15 +120,14 @@ std::unique_ptr<TSdlAudioDevice::Stream> TSdlAudioDevice::OpenStream() {
     // No changes allowed: SDL converts to whatever the output really takes,
     // and the callback always sees this format and buffer size.
     stream->id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (stream->id == 0)
-        return nullptr;
+    if (stream->id == 0) return nullptr;
     ++opens_;
     return stream;
 }
 
-void TSdlAudioDevice::RetireStream() {
-    if (!stream_)
-        return;
+void TSdlAudioDevice::RetireStream()
+{
+    if (!stream_) return;
     {
         StreamLock live(stream_->id);
         stream_->live.store(false);
@@ -133,16 +136,19 @@ void TSdlAudioDevice::RetireStream() {
     wake_.notify_all();
 }
 
-TSdlAudioDevice::Clock::time_point TSdlAudioDevice::QuietSince() const {
+TSdlAudioDevice::Clock::time_point TSdlAudioDevice::QuietSince() const
+{
     return std::max(soundAt_,
                     Clock::time_point(Clock::duration(endedAt_.load(std::memory_order_relaxed))));
 }
 
-TSdlAudioDevice::~TSdlAudioDevice() {
+TSdlAudioDevice::~TSdlAudioDevice()
+{
     Close();
 }
 
-void TSdlAudioDevice::Callback(void* self, uint8_t* out, int len) {
+void TSdlAudioDevice::Callback(void* self, uint8_t* out, int len)
+{
     auto* stream = static_cast<Stream*>(self);
     if (!stream->live.load(std::memory_order_relaxed)) {
         std::memset(out, 0, static_cast<size_t>(len));
@@ -153,13 +159,13 @@ void TSdlAudioDevice::Callback(void* self, uint8_t* out, int len) {
     const bool wasPlaying = dev->mixer_.Playing();
     const bool first = wasPlaying && dev->mixer_.FramesSincePlay() == 0;
     const int64_t played = dev->mixer_.Mix(reinterpret_cast<int16_t*>(out), frames);
-    if (first && played > 0)
-        dev->startedAt_.store(Ticks(Clock::now()), std::memory_order_relaxed);
+    if (first && played > 0) dev->startedAt_.store(Ticks(Clock::now()), std::memory_order_relaxed);
     if (wasPlaying && !dev->mixer_.Playing())
         dev->endedAt_.store(Ticks(Clock::now()), std::memory_order_relaxed);
 }
 
-void TSdlAudioDevice::CloseWhenIdle() {
+void TSdlAudioDevice::CloseWhenIdle()
+{
     std::unique_lock<std::mutex> lock(mutex_);
     while (open_) {
         if (!retired_.empty()) {
@@ -169,8 +175,7 @@ void TSdlAudioDevice::CloseWhenIdle() {
             retired_.clear();
             closing_ += static_cast<int>(closing.size());
             lock.unlock();
-            for (const auto& stream : closing)
-                SDL_CloseAudioDevice(stream->id);
+            for (const auto& stream : closing) SDL_CloseAudioDevice(stream->id);
             lock.lock();
             closing_ -= static_cast<int>(closing.size());
             closing.clear();
@@ -201,22 +206,21 @@ void TSdlAudioDevice::CloseWhenIdle() {
     SDL_TLSCleanup();
 }
 
-void TSdlAudioDevice::Seek(int32_t ms) {
+void TSdlAudioDevice::Seek(int32_t ms)
+{
     TakeRecording();
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!open_)
-        return;
+    if (!open_) return;
     StreamLock live(LiveId());
-    if (mixer_.Playing())
-        soundAt_ = Clock::now();
+    if (mixer_.Playing()) soundAt_ = Clock::now();
     mixer_.Seek(ms);
 }
 
-void TSdlAudioDevice::Play(int64_t frameLimit) {
+void TSdlAudioDevice::Play(int64_t frameLimit)
+{
     TakeRecording();
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!open_)
-        return;
+    if (!open_) return;
     const Clock::time_point now = Clock::now();
     startedAt_.store(0, std::memory_order_relaxed);
     std::unique_ptr<Stream> fresh;
@@ -262,34 +266,34 @@ void TSdlAudioDevice::Play(int64_t frameLimit) {
     wake_.notify_all();
 }
 
-void TSdlAudioDevice::Stop() {
+void TSdlAudioDevice::Stop()
+{
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!open_)
-        return;
+    if (!open_) return;
     StreamLock live(LiveId());
-    if (mixer_.Playing())
-        soundAt_ = Clock::now();
+    if (mixer_.Playing()) soundAt_ = Clock::now();
     mixer_.Stop();
 }
 
-int32_t TSdlAudioDevice::PositionMs() const {
+int32_t TSdlAudioDevice::PositionMs() const
+{
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!open_)
-        return 0;
+    if (!open_) return 0;
     StreamLock live(LiveId());
     return mixer_.PositionMs();
 }
 
-bool TSdlAudioDevice::Playing(int64_t* handedOut) const {
+bool TSdlAudioDevice::Playing(int64_t* handedOut) const
+{
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!stream_)
-        return false;  // no callback would ever take the rest
+    if (!stream_) return false;  // no callback would ever take the rest
     StreamLock live(stream_->id);
     *handedOut = mixer_.FramesSincePlay();
     return mixer_.Playing();
 }
 
-void TSdlAudioDevice::Drain() {
+void TSdlAudioDevice::Drain()
+{
     const auto start = Clock::now();
     auto lastProgress = start;
     int64_t handed = 0;
@@ -300,23 +304,21 @@ void TSdlAudioDevice::Drain() {
             seen = handed;
             lastProgress = now;
         }
-        if (now - start >= DrainLimit || (handed > 0 && now - lastProgress >= DrainStall))
-            return;
+        if (now - start >= DrainLimit || (handed > 0 && now - lastProgress >= DrainStall)) return;
         std::this_thread::sleep_for(DrainPoll);
     }
 }
 
-void TSdlAudioDevice::Close() {
+void TSdlAudioDevice::Close()
+{
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (!open_)
-            return;
+        if (!open_) return;
         open_ = false;
         wake_.notify_all();
     }
     closer_.join();
-    for (const auto& stream : retired_)
-        SDL_CloseAudioDevice(stream->id);
+    for (const auto& stream : retired_) SDL_CloseAudioDevice(stream->id);
     retired_.clear();
     if (stream_) {
         SDL_CloseAudioDevice(stream_->id);
@@ -325,16 +327,19 @@ void TSdlAudioDevice::Close() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-TSdlAudioDevice::Clock::time_point TSdlAudioDevice::PlayStartedAt() const {
+TSdlAudioDevice::Clock::time_point TSdlAudioDevice::PlayStartedAt() const
+{
     return Clock::time_point(Clock::duration(startedAt_.load(std::memory_order_relaxed)));
 }
 
-bool TSdlAudioDevice::StreamOpen() const {
+bool TSdlAudioDevice::StreamOpen() const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return stream_ != nullptr || !retired_.empty() || closing_ > 0;
 }
 
-int TSdlAudioDevice::StreamOpens() const {
+int TSdlAudioDevice::StreamOpens() const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return opens_;
 }

@@ -108,12 +108,12 @@ private:
     mutable std::mutex mutex_;  // the stream, the commands and the closer's state
     std::condition_variable wake_;
     std::thread closer_;
-    bool open_ = false;                        // between start-up and Close
-    std::unique_ptr<Stream> stream_;           // the live output, if any
+    bool open_ = false;                             // between start-up and Close
+    std::unique_ptr<Stream> stream_;                // the live output, if any
     std::vector<std::unique_ptr<Stream>> retired_;  // waiting to be closed
     int opens_ = 0;
-    int closing_ = 0;                          // being closed by the closer
-    Clock::time_point soundAt_{};              // a play started or was cut
-    std::atomic<int64_t> endedAt_{0};    // when the callback handed out a play's last frame
+    int closing_ = 0;                  // being closed by the closer
+    Clock::time_point soundAt_{};      // a play started or was cut
+    std::atomic<int64_t> endedAt_{0};  // when the callback handed out a play's last frame
     std::atomic<int64_t> startedAt_{0};
 };

@@ -14,12 +14,14 @@ public:
 class EFOpenError : public std::runtime_error {
 public:
     explicit EFOpenError(const std::string& fileName)
-        : std::runtime_error("Cannot open file " + fileName) {}
+        : std::runtime_error("Cannot open file " + fileName)
+    {}
 };
 
 // A file that cannot be created: "Cannot create file <name>".
 class EFCreateError : public std::runtime_error {
 public:
     explicit EFCreateError(const std::string& fileName)
-        : std::runtime_error("Cannot create file " + fileName) {}
+        : std::runtime_error("Cannot create file " + fileName)
+    {}
 };

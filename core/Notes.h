@@ -26,7 +26,10 @@ struct TRange {
 };
 inline constexpr TRange OneOctaveRange{8, true};
 inline constexpr TRange TwoOctaveRange{NoteSlots, false};
-constexpr const TRange& RangeOf(bool oneOctave) { return oneOctave ? OneOctaveRange : TwoOctaveRange; }
+constexpr const TRange& RangeOf(bool oneOctave)
+{
+    return oneOctave ? OneOctaveRange : TwoOctaveRange;
+}
 
 // State of the question draw. It starts from the same value at every launch,
 // so every launch asks the same questions in the same order.

@@ -10,13 +10,13 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <windows.h>
 #else
 #include <cerrno>
 #include <fcntl.h>
@@ -43,20 +43,33 @@ int OpenAppend(const char* path)
     const int fd = _open(path, _O_RDWR | flags, _S_IREAD | _S_IWRITE);
     return fd >= 0 || errno != EACCES ? fd : _open(path, _O_WRONLY | flags, _S_IREAD | _S_IWRITE);
 }
-int OpenRead(const char* path) { return _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT); }
+int OpenRead(const char* path)
+{
+    return _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
 int CreateNew(const char* path)
 {
-    return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                 _S_IREAD | _S_IWRITE);
 }
-int OpenInPlace(const char* path) { return _open(path, _O_RDWR | _O_BINARY | _O_NOINHERIT); }
-void Close(int fd) { _close(fd); }
+int OpenInPlace(const char* path)
+{
+    return _open(path, _O_RDWR | _O_BINARY | _O_NOINHERIT);
+}
+void Close(int fd)
+{
+    _close(fd);
+}
 bool IsRegular(int fd)
 {
     struct _stat64 st {};
     return _fstat64(fd, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
 }
 void MakeBlocking(int) {}
-long long SizeOf(int fd) { return _filelengthi64(fd); }
+long long SizeOf(int fd)
+{
+    return _filelengthi64(fd);
+}
 long long WriteSome(int fd, const char* data, size_t size)
 {
     const unsigned n = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
@@ -69,10 +82,17 @@ long long ReadSome(int fd, char* buffer, size_t size)
 }
 bool ReadAt(int fd, long long offset, char* buffer, size_t size)
 {
-    return _lseeki64(fd, offset, SEEK_SET) == offset && ReadSome(fd, buffer, size) == static_cast<long long>(size);
+    return _lseeki64(fd, offset, SEEK_SET) == offset &&
+           ReadSome(fd, buffer, size) == static_cast<long long>(size);
 }
-bool Truncate(int fd, long long size) { return _chsize_s(fd, size) == 0; }
-bool Interrupted() { return false; }
+bool Truncate(int fd, long long size)
+{
+    return _chsize_s(fd, size) == 0;
+}
+bool Interrupted()
+{
+    return false;
+}
 // The lock covers one byte far beyond any records file, so it keeps other
 // copies waiting without standing in the way of anyone's reads or writes.
 OVERLAPPED LockPlace()
@@ -104,11 +124,21 @@ bool IsRegularName(const char* path)
 {
     const DWORD attributes = GetFileAttributesA(path);
     return attributes != INVALID_FILE_ATTRIBUTES &&
-           !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
+           !(attributes &
+             (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
 }
-bool RenameOver(const char* from, const char* to) { return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0; }
-void Remove(const char* path) { _unlink(path); }
-long ProcessId() { return static_cast<long>(_getpid()); }
+bool RenameOver(const char* from, const char* to)
+{
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+}
+void Remove(const char* path)
+{
+    _unlink(path);
+}
+long ProcessId()
+{
+    return static_cast<long>(_getpid());
+}
 
 #else
 
@@ -119,10 +149,22 @@ int OpenAppend(const char* path)
     const int fd = ::open(path, O_RDWR | flags, 0666);
     return fd >= 0 || errno != EACCES ? fd : ::open(path, O_WRONLY | flags, 0666);
 }
-int OpenRead(const char* path) { return ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
-int CreateNew(const char* path) { return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666); }
-int OpenInPlace(const char* path) { return ::open(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); }
-void Close(int fd) { ::close(fd); }
+int OpenRead(const char* path)
+{
+    return ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+int CreateNew(const char* path)
+{
+    return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+int OpenInPlace(const char* path)
+{
+    return ::open(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+void Close(int fd)
+{
+    ::close(fd);
+}
 bool IsRegular(int fd)
 {
     struct stat st {};
@@ -138,32 +180,59 @@ long long SizeOf(int fd)
     struct stat st {};
     return ::fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
-long long WriteSome(int fd, const char* data, size_t size) { return ::write(fd, data, size); }
-long long ReadSome(int fd, char* buffer, size_t size) { return ::read(fd, buffer, size); }
+long long WriteSome(int fd, const char* data, size_t size)
+{
+    return ::write(fd, data, size);
+}
+long long ReadSome(int fd, char* buffer, size_t size)
+{
+    return ::read(fd, buffer, size);
+}
 bool ReadAt(int fd, long long offset, char* buffer, size_t size)
 {
     return ::pread(fd, buffer, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
 }
-bool Truncate(int fd, long long size) { return ::ftruncate(fd, static_cast<off_t>(size)) == 0; }
-bool Interrupted() { return errno == EINTR; }
-bool TryLock(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
-void Unlock(int fd) { (void)::flock(fd, LOCK_UN); }
+bool Truncate(int fd, long long size)
+{
+    return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+}
+bool Interrupted()
+{
+    return errno == EINTR;
+}
+bool TryLock(int fd)
+{
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+void Unlock(int fd)
+{
+    (void)::flock(fd, LOCK_UN);
+}
 // A regular file there that this user may not write (as a file made
 // read-only on purpose). Root may write anything, so root never sees one.
 bool MayNotWrite(const char* path)
 {
     struct stat st {};
-    return ::lstat(path, &st) == 0 && S_ISREG(st.st_mode) && ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0 &&
-           errno == EACCES;
+    return ::lstat(path, &st) == 0 && S_ISREG(st.st_mode) &&
+           ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 bool IsRegularName(const char* path)
 {
     struct stat st {};
     return ::lstat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
-bool RenameOver(const char* from, const char* to) { return ::rename(from, to) == 0; }
-void Remove(const char* path) { ::unlink(path); }
-long ProcessId() { return static_cast<long>(::getpid()); }
+bool RenameOver(const char* from, const char* to)
+{
+    return ::rename(from, to) == 0;
+}
+void Remove(const char* path)
+{
+    ::unlink(path);
+}
+long ProcessId()
+{
+    return static_cast<long>(::getpid());
+}
 
 #endif
 
@@ -243,7 +312,8 @@ AppendResult AppendWhole(const char* path, std::string_view data, std::string_vi
     std::string joined;
     std::string_view line = data;
     char last = '\n';
-    if (!lineEnd.empty() && before > 0 && ReadAt(fd, before - 1, &last, 1) && last != '\r' && last != '\n') {
+    if (!lineEnd.empty() && before > 0 && ReadAt(fd, before - 1, &last, 1) && last != '\r' &&
+        last != '\n') {
         joined.reserve(lineEnd.size() + data.size());
         joined.append(lineEnd).append(data);
         line = joined;
@@ -301,7 +371,8 @@ ReplaceResult ReplaceWhole(const char* path, std::string_view data)
     std::string fresh;
     int fd = -1;
     for (int tries = 0; tries < 100 && fd < 0; ++tries) {
-        fresh = std::string(path) + ".new-" + std::to_string(ProcessId()) + '-' + std::to_string(counter++);
+        fresh = std::string(path) + ".new-" + std::to_string(ProcessId()) + '-' +
+                std::to_string(counter++);
         fd = CreateNew(fresh.c_str());
         if (fd < 0 && errno != EEXIST) break;
     }

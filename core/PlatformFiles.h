@@ -7,11 +7,11 @@
 #include <string_view>
 
 enum class AppendResult {
-    Written,      // every byte is in the file
-    CannotOpen,   // the file could not be opened (or created) for appending,
-                  // or what is there is not a regular file (a pipe, a device)
-    NotWritten,   // opened, but the data could not be written whole; the file
-                  // was put back to its size before the call
+    Written,     // every byte is in the file
+    CannotOpen,  // the file could not be opened (or created) for appending,
+                 // or what is there is not a regular file (a pipe, a device)
+    NotWritten,  // opened, but the data could not be written whole; the file
+                 // was put back to its size before the call
 };
 
 // Appends `data` to `path` in one write. When the file's last byte ends no
@@ -26,7 +26,11 @@ AppendResult AppendWhole(const char* path, std::string_view data, std::string_vi
 // is followed); opening never waits, not even for a pipe without a writer.
 class TReadFile {
 public:
-    enum class State { Open, Missing, Refused };
+    enum class State {
+        Open,
+        Missing,
+        Refused
+    };
 
     explicit TReadFile(const char* path);
     ~TReadFile();
@@ -45,9 +49,9 @@ private:
 };
 
 enum class ReplaceResult {
-    Written,     // the file now holds the data
-    ReadOnly,    // a regular file of that name is there and may not be written
-    Failed,      // no file could be written; nothing was left behind
+    Written,   // the file now holds the data
+    ReadOnly,  // a regular file of that name is there and may not be written
+    Failed,    // no file could be written; nothing was left behind
 };
 
 // Writes `data` to a new file in the same directory and renames it over

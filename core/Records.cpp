@@ -17,21 +17,30 @@ namespace {
 // (none of digits, hexadecimal letters, "x", "X", "$", "+", "-", space, "="
 // and ":") makes its line damaged whatever follows, so reading stops there;
 // a NUL, above all, is never part of a good line.
-enum ByteKind : unsigned char { Good, LineEnd, Damage };
+enum ByteKind : unsigned char {
+    Good,
+    LineEnd,
+    Damage
+};
 
 const std::array<ByteKind, 256>& ByteKinds()
 {
     static const std::array<ByteKind, 256> kinds = [] {
         std::array<ByteKind, 256> k;
         k.fill(Damage);
-        for (const char c : std::string_view("0123456789abcdefABCDEFxX$+-=: ")) k[static_cast<unsigned char>(c)] = Good;
+        for (const char c : std::string_view("0123456789abcdefABCDEFxX$+-=: "))
+            k[static_cast<unsigned char>(c)] = Good;
         k['\r'] = k['\n'] = LineEnd;
         return k;
     }();
     return kinds;
 }
 
-enum class ReadOutcome { NoFile, Whole, Damaged };
+enum class ReadOutcome {
+    NoFile,
+    Whole,
+    Damaged
+};
 
 // Reads the records file a piece at a time and hands the display text of
 // each line, in order, to `take`; stops at the first damaged line. A line

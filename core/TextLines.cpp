@@ -49,7 +49,8 @@ void TTextLines::Replace(size_t first, size_t last, const std::vector<std::strin
     for (const std::string_view text : with) entries.push_back(Store(text));
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(first),
                  lines_.begin() + static_cast<std::ptrdiff_t>(last));
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(first), entries.begin(), entries.end());
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(first), entries.begin(),
+                  entries.end());
 }
 
 void TTextLines::clear()

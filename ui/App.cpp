@@ -7,8 +7,8 @@
 #include <QAccessibleWidget>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -81,7 +81,8 @@ QString DisplayFailureLine(const QStringList& tried)
 #else
         const QString system = QStringLiteral("xcb");
 #endif
-        platforms = (chosen.isEmpty() ? system : chosen).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        platforms =
+            (chosen.isEmpty() ? system : chosen).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     }
     QStringList names;
     for (const QString& platform : platforms) {
@@ -91,13 +92,15 @@ QString DisplayFailureLine(const QStringList& tried)
             names << (display.isEmpty() ? QStringLiteral("DISPLAY is not set (xcb)")
                                         : QStringLiteral("\"%1\" (xcb)").arg(display));
         } else if (base.startsWith(QLatin1String("wayland"))) {
-            const QString display = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+            const QString display =
+                qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
             names << QStringLiteral("\"%1\" (%2)").arg(display, base);
         } else {
             names << QStringLiteral("platform \"%1\"").arg(base);
         }
     }
-    return QStringLiteral("Tonvell: the display could not be opened: ") + names.join(QStringLiteral("; "));
+    return QStringLiteral("Tonvell: the display could not be opened: ") +
+           names.join(QStringLiteral("; "));
 }
 
 TDisplayGuard::TDisplayGuard()
@@ -176,8 +179,7 @@ QString ErrorBoxText(const QString& message)
 {
     // A surrogate half is above 46 too, so judging the last UTF-16 unit
     // judges the last character.
-    if (!message.isEmpty() && message.back().unicode() > u'.')
-        return message + QLatin1Char('.');
+    if (!message.isEmpty() && message.back().unicode() > u'.') return message + QLatin1Char('.');
     return message;
 }
 
@@ -204,8 +206,8 @@ protected:
     {
         if (e->matches(QKeySequence::Copy)) {
             const QString line = QStringLiteral("---------------------------\n");
-            QString all = line + windowTitle() + QLatin1Char('\n') + line + text() +
-                          QLatin1Char('\n') + line;
+            QString all =
+                line + windowTitle() + QLatin1Char('\n') + line + text() + QLatin1Char('\n') + line;
             for (QAbstractButton* button : buttons())
                 all += button->text().remove(QLatin1Char('&')) + QStringLiteral("   ");
             all = all.trimmed() + QLatin1Char('\n') + line;

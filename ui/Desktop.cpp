@@ -49,7 +49,8 @@ void SkipTaskbarX11(QWidget* window)
     }
     std::free(reply);
     if (!present)
-        xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &skip);
+        xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1,
+                            &skip);
     xcb_flush(connection);
 }
 #endif

@@ -24,8 +24,7 @@ std::function<std::unique_ptr<QEvent>()> Copy(const QEvent* event)
         const auto* e = static_cast<const QMouseEvent*>(event);
         return [type = e->type(), pos = e->position(), scene = e->scenePosition(),
                 global = e->globalPosition(), button = e->button(), buttons = e->buttons(),
-                modifiers = e->modifiers(), device = e->pointingDevice(),
-                time = e->timestamp()] {
+                modifiers = e->modifiers(), device = e->pointingDevice(), time = e->timestamp()] {
             auto made = std::make_unique<QMouseEvent>(type, pos, scene, global, button, buttons,
                                                       modifiers, device);
             made->setTimestamp(time);
@@ -36,7 +35,8 @@ std::function<std::unique_ptr<QEvent>()> Copy(const QEvent* event)
         const auto* e = static_cast<const QEnterEvent*>(event);
         return [pos = e->position(), scene = e->scenePosition(), global = e->globalPosition(),
                 device = e->pointingDevice()] {
-            return std::unique_ptr<QEvent>(std::make_unique<QEnterEvent>(pos, scene, global, device));
+            return std::unique_ptr<QEvent>(
+                std::make_unique<QEnterEvent>(pos, scene, global, device));
         };
     }
     case QEvent::Wheel: {
@@ -45,9 +45,9 @@ std::function<std::unique_ptr<QEvent>()> Copy(const QEvent* event)
                 angle = e->angleDelta(), buttons = e->buttons(), modifiers = e->modifiers(),
                 phase = e->phase(), inverted = e->inverted(), device = e->pointingDevice(),
                 time = e->timestamp()] {
-            auto made = std::make_unique<QWheelEvent>(pos, global, pixels, angle, buttons,
-                                                      modifiers, phase, inverted,
-                                                      Qt::MouseEventNotSynthesized, device);
+            auto made =
+                std::make_unique<QWheelEvent>(pos, global, pixels, angle, buttons, modifiers, phase,
+                                              inverted, Qt::MouseEventNotSynthesized, device);
             made->setTimestamp(time);
             return std::unique_ptr<QEvent>(std::move(made));
         };
@@ -103,7 +103,8 @@ bool BlockedByModal(QWindow* window)
 
 }  // namespace
 
-TInputHold::TInputHold(QObject* parent, std::function<bool()> waiting, std::function<bool()> closing)
+TInputHold::TInputHold(QObject* parent, std::function<bool()> waiting,
+                       std::function<bool()> closing)
     : QObject(parent), waiting_(std::move(waiting)), closing_(std::move(closing))
 {
     QCoreApplication::instance()->installEventFilter(this);
@@ -126,7 +127,8 @@ void TInputHold::ScheduleDelivery()
 {
     if (deliveryDue_ || held_.empty()) return;
     deliveryDue_ = true;
-    QMetaObject::invokeMethod(this, [this] { Deliver(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Deliver(); }, Qt::QueuedConnection);
 }
 
 bool TInputHold::eventFilter(QObject* receiver, QEvent* event)

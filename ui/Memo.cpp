@@ -55,7 +55,8 @@ char32_t NextChar(std::string_view utf8, size_t& at, int& units)
     const auto lead = static_cast<unsigned char>(utf8[at++]);
     int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
     char32_t c = more == 3 ? lead & 0x07 : more == 2 ? lead & 0x0F : more == 1 ? lead & 0x1F : lead;
-    for (; more > 0 && at < utf8.size() && (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80; --more)
+    for (; more > 0 && at < utf8.size() && (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80;
+         --more)
         c = (c << 6) | (static_cast<unsigned char>(utf8[at++]) & 0x3F);
     units = lead >= 0xF0 ? 2 : 1;
     return c;
@@ -82,9 +83,11 @@ std::vector<std::string> SplitLines(const QString& text)
     std::vector<std::string> lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n')) continue;
+        if (i < text.size() && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n'))
+            continue;
         lines.push_back(text.mid(start, i - start).toStdString());
-        if (i + 1 < text.size() && text[i] == QLatin1Char('\r') && text[i + 1] == QLatin1Char('\n')) ++i;
+        if (i + 1 < text.size() && text[i] == QLatin1Char('\r') && text[i + 1] == QLatin1Char('\n'))
+            ++i;
         start = i + 1;
     }
     return lines;
@@ -96,7 +99,9 @@ TMemo::Pos EndOf(const QString& text)
     TMemo::Pos end;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n')) {
-            if (text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+            if (text[i] == QLatin1Char('\r') && i + 1 < text.size() &&
+                text[i + 1] == QLatin1Char('\n'))
+                ++i;
             ++end.line;
             end.column = 0;
         } else {
@@ -228,7 +233,8 @@ const TMemo::LongLine& TMemo::Long(qsizetype i) const
                 ++at;
             }
         } else if ((b & 0xF0) == 0xE0 && at + 2 < text.size()) {
-            const char32_t c = (char32_t(b & 0x0F) << 12) | (char32_t(static_cast<unsigned char>(text[at + 1]) & 0x3F) << 6) |
+            const char32_t c = (char32_t(b & 0x0F) << 12) |
+                               (char32_t(static_cast<unsigned char>(text[at + 1]) & 0x3F) << 6) |
                                (static_cast<unsigned char>(text[at + 2]) & 0x3F);
             w = plane[c];
             if (w >= 0) {
@@ -253,7 +259,8 @@ QString TMemo::Stretch(qsizetype i, const Mark& from, qsizetype to) const
     const std::string_view text = lines_[static_cast<size_t>(i)];
     size_t at = from.byte;
     int units = 0;
-    for (qsizetype column = from.column; column < to && at < text.size(); column += units) NextChar(text, at, units);
+    for (qsizetype column = from.column; column < to && at < text.size(); column += units)
+        NextChar(text, at, units);
     return QString::fromUtf8(text.data() + from.byte, static_cast<qsizetype>(at - from.byte));
 }
 
@@ -338,13 +345,16 @@ double TMemo::XOf(Pos p) const
 {
     if (IsLong(p.line)) {
         const LongLine& l = Long(p.line);
-        const auto mark = std::upper_bound(l.marks.begin(), l.marks.end(), p.column,
-                                           [](qsizetype c, const Mark& m) { return c < m.column; }) - 1;
+        const auto mark =
+            std::upper_bound(l.marks.begin(), l.marks.end(), p.column,
+                             [](qsizetype c, const Mark& m) { return c < m.column; }) -
+            1;
         const std::string_view text = lines_[static_cast<size_t>(p.line)];
         double x = mark->x;
         size_t at = mark->byte;
         int units = 0;
-        for (qsizetype column = mark->column; column < p.column && at < text.size(); column += units)
+        for (qsizetype column = mark->column; column < p.column && at < text.size();
+             column += units)
             x += Advance(NextChar(text, at, units));
         return x;
     }
@@ -363,8 +373,10 @@ TMemo::Pos TMemo::posAt(QPoint viewportPos) const
     const double x = viewportPos.x() - TextLeft + horizontalScrollBar()->value();
     if (IsLong(p.line)) {
         const LongLine& l = Long(p.line);
-        const auto mark = std::max(l.marks.begin(), std::upper_bound(l.marks.begin(), l.marks.end(), x,
-                                                                     [](double v, const Mark& m) { return v < m.x; }) - 1);
+        const auto mark = std::max(
+            l.marks.begin(), std::upper_bound(l.marks.begin(), l.marks.end(), x,
+                                              [](double v, const Mark& m) { return v < m.x; }) -
+                                 1);
         const std::string_view text = lines_[static_cast<size_t>(p.line)];
         double left = mark->x;
         size_t at = mark->byte;
@@ -380,7 +392,8 @@ TMemo::Pos TMemo::posAt(QPoint viewportPos) const
     }
     QTextLayout layout;
     LayOut(layout, line(p.line));
-    p.column = layout.lineAt(0).xToCursor(viewportPos.x() - TextLeft + horizontalScrollBar()->value());
+    p.column =
+        layout.lineAt(0).xToCursor(viewportPos.x() - TextLeft + horizontalScrollBar()->value());
     return p;
 }
 
@@ -461,7 +474,8 @@ void TMemo::Replace(Pos from, Pos to, const QString& with)
     MeasureLongest();
     UpdateScrollBars();
     if (QAccessible::isActive()) {
-        QAccessibleTextUpdateEvent changed(this, static_cast<int>(offset), removed, textBetween(from, caret_));
+        QAccessibleTextUpdateEvent changed(this, static_cast<int>(offset), removed,
+                                           textBetween(from, caret_));
         QAccessible::updateAccessibility(&changed);
     }
     Moved();
@@ -509,8 +523,9 @@ void TMemo::Announce()
 {
     if (!QAccessible::isActive()) return;
     if (hasSelection()) {
-        QAccessibleTextSelectionEvent selection(this, static_cast<int>(offsetOf(std::min(anchor_, caret_))),
-                                                static_cast<int>(offsetOf(std::max(anchor_, caret_))));
+        QAccessibleTextSelectionEvent selection(
+            this, static_cast<int>(offsetOf(std::min(anchor_, caret_))),
+            static_cast<int>(offsetOf(std::max(anchor_, caret_))));
         selection.setCursorPosition(static_cast<int>(offsetOf(caret_)));
         QAccessible::updateAccessibility(&selection);
     } else {
@@ -536,7 +551,8 @@ qsizetype TMemo::offsetOf(Pos p) const
 TMemo::Pos TMemo::posOf(qsizetype offset) const
 {
     offsetOf(Pos{});  // makes the table
-    const auto it = std::upper_bound(offsets_.begin(), offsets_.end(), std::max<qsizetype>(0, offset));
+    const auto it =
+        std::upper_bound(offsets_.begin(), offsets_.end(), std::max<qsizetype>(0, offset));
     const qsizetype i = static_cast<qsizetype>(it - offsets_.begin()) - 1;
     return Clamped(Pos{i, offset - offsets_[static_cast<size_t>(i)]});
 }
@@ -553,7 +569,8 @@ QRect TMemo::characterRect(Pos p) const
     const qsizetype length = LineLength(p.line);
     if (IsLong(p.line)) {
         x = XOf(p);
-        next = p.column < length ? XOf(Pos{p.line, p.column + 1}) : x + fontMetrics().horizontalAdvance(QLatin1Char(' '));
+        next = p.column < length ? XOf(Pos{p.line, p.column + 1})
+                                 : x + fontMetrics().horizontalAdvance(QLatin1Char(' '));
     } else {
         QTextLayout layout;
         LayOut(layout, line(p.line));
@@ -563,7 +580,8 @@ QRect TMemo::characterRect(Pos p) const
     }
     const int left = TextLeft - horizontalScrollBar()->value();
     const int top = TextTop + static_cast<int>((p.line - firstVisibleLine()) * LineHeight());
-    return QRect(left + qFloor(std::min(x, next)), top, std::max(1, qCeil(std::abs(next - x))), LineHeight());
+    return QRect(left + qFloor(std::min(x, next)), top, std::max(1, qCeil(std::abs(next - x))),
+                 LineHeight());
 }
 
 QRect TMemo::CaretRect() const
@@ -598,7 +616,9 @@ QMenu* TMemo::createStandardContextMenu(QWidget* parent)
     const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
     const bool selected = hasSelection();
     // Qt's own captions, in Qt's translation when one is installed.
-    const auto qt = [](const char* text) { return QCoreApplication::translate("QWidgetTextControl", text); };
+    const auto qt = [](const char* text) {
+        return QCoreApplication::translate("QWidgetTextControl", text);
+    };
     item("edit-undo", qt("&Undo"), hasUndo_, &TMemo::undo);
     menu->addSeparator();
     item("edit-cut", qt("Cu&t"), selected, &TMemo::cut);
@@ -641,8 +661,10 @@ void TMemo::paintEvent(QPaintEvent*)
         if (IsLong(i)) {
             const LongLine& l = Long(i);
             const double from = -left, to = -left + viewport()->width();
-            const auto a = std::max(l.marks.begin(), std::upper_bound(l.marks.begin(), l.marks.end(), from,
-                                                                      [](double v, const Mark& m) { return v < m.x; }) - 1);
+            const auto a = std::max(
+                l.marks.begin(), std::upper_bound(l.marks.begin(), l.marks.end(), from,
+                                                  [](double v, const Mark& m) { return v < m.x; }) -
+                                     1);
             const auto b = std::lower_bound(l.marks.begin(), l.marks.end(), to,
                                             [](const Mark& m, double v) { return m.x < v; });
             text = Stretch(i, *a, b == l.marks.end() ? l.length : b->column);
@@ -656,9 +678,12 @@ void TMemo::paintEvent(QPaintEvent*)
         LayOut(layout, text);
         QList<QTextLayout::FormatRange> ranges;
         if (selFrom.line <= i && i <= selTo.line) {
-            const qsizetype from = std::max<qsizetype>(0, (selFrom.line == i ? selFrom.column : 0) - shown);
-            const qsizetype to = std::min<qsizetype>(text.size(), selTo.line == i ? selTo.column - shown : text.size());
-            if (to > from) ranges.append({static_cast<int>(from), static_cast<int>(to - from), selected});
+            const qsizetype from =
+                std::max<qsizetype>(0, (selFrom.line == i ? selFrom.column : 0) - shown);
+            const qsizetype to = std::min<qsizetype>(
+                text.size(), selTo.line == i ? selTo.column - shown : text.size());
+            if (to > from)
+                ranges.append({static_cast<int>(from), static_cast<int>(to - from), selected});
         }
         layout.draw(&p, place, ranges);
         if (!IsLong(i)) width = layout.lineAt(0).naturalTextWidth();
@@ -669,7 +694,8 @@ void TMemo::paintEvent(QPaintEvent*)
             widest_ = width;
             wider = true;
         }
-        if (caret && i == caret_.line && caret_.column >= shown && caret_.column - shown <= text.size())
+        if (caret && i == caret_.line && caret_.column >= shown &&
+            caret_.column - shown <= text.size())
             layout.drawCursor(&p, place, static_cast<int>(caret_.column - shown), 1);
     }
     if (wider) QMetaObject::invokeMethod(this, &TMemo::UpdateScrollBars, Qt::QueuedConnection);

@@ -20,9 +20,9 @@ class QTextLayout;
 // lines (UTF-8, without their line ends), and only the lines in sight are
 // laid out and painted, so a million lines fill it in a moment. Lines never
 // wrap: every line of the text is one line of the view, and long ones scroll
-// sideways; of a very long line only the stretch in sight is laid out. The mouse places the caret and selects (double click: a word);
-// the context menu undoes, cuts, copies, pastes, deletes and selects all.
-// Text given to it or pasted has its CR LF, CR and LF all taken as line ends.
+// sideways; of a very long line only the stretch in sight is laid out. The mouse places the caret
+// and selects (double click: a word); the context menu undoes, cuts, copies, pastes, deletes and
+// selects all. Text given to it or pasted has its CR LF, CR and LF all taken as line ends.
 class TMemo : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -157,7 +157,7 @@ private:
 
     bool dragging_ = false;
     QPoint dragPos_;
-    QBasicTimer dragTimer_;   // scrolls while a drag is outside the view
+    QBasicTimer dragTimer_;  // scrolls while a drag is outside the view
     QBasicTimer blinkTimer_;
     bool caretShown_ = false;
 };

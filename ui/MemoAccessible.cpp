@@ -45,8 +45,14 @@ public:
         *endOffset = Offset(std::max(Memo()->anchor(), Memo()->position()));
     }
     int selectionCount() const override { return Memo()->hasSelection() ? 1 : 0; }
-    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
-    void removeSelection(int) override { Memo()->setSelection(Memo()->position(), Memo()->position()); }
+    void addSelection(int startOffset, int endOffset) override
+    {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int) override
+    {
+        Memo()->setSelection(Memo()->position(), Memo()->position());
+    }
     void setSelection(int, int startOffset, int endOffset) override
     {
         Memo()->setSelection(Memo()->posOf(startOffset), Memo()->posOf(endOffset));
@@ -74,7 +80,10 @@ public:
     {
         return Offset(Memo()->posAt(Memo()->viewport()->mapFromGlobal(point)));
     }
-    void scrollToSubstring(int startIndex, int) override { Memo()->ensureVisible(Memo()->posOf(startIndex)); }
+    void scrollToSubstring(int startIndex, int) override
+    {
+        Memo()->ensureVisible(Memo()->posOf(startIndex));
+    }
 
     QString attributes(int, int* startOffset, int* endOffset) const override
     {

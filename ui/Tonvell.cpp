@@ -63,8 +63,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    QObject::connect(MainForm, &TMainForm::Closed, &application,
-                     [] { QCoreApplication::exit(0); });
+    QObject::connect(MainForm, &TMainForm::Closed, &application, [] { QCoreApplication::exit(0); });
     MainForm->show();
     application.exec();
 

@@ -64,10 +64,10 @@ TMainForm::TMainForm(PlayerSource openPlayer) : QMainWindow(nullptr)
     // Qt paints every window through a back buffer, so the keyboard never
     // flickers when the hand moves.
 
-    inputHold_ = new TInputHold(this, [this] { return Waiting(); }, [this] { return IsClosing(); });
-    Mid_Play->Player()->SetWaiter([this](TNotePlayer::Clock::time_point deadline) {
-        WaitUntil(deadline);
-    });
+    inputHold_ = new TInputHold(
+        this, [this] { return Waiting(); }, [this] { return IsClosing(); });
+    Mid_Play->Player()->SetWaiter(
+        [this](TNotePlayer::Clock::time_point deadline) { WaitUntil(deadline); });
     ConnectQuiz(Mid_Play->Player(), this);
 
     // The window wraps the group box and cannot be resized by dragging.
@@ -202,8 +202,8 @@ void TMainForm::BuildMenu()
 void TMainForm::LoadPictures()
 {
     const qreal ratio = devicePixelRatioF();
-    const QImage keyboard = LoadPicture(QStringLiteral("keyboard"), ratio)
-                                .convertToFormat(QImage::Format_RGB32);
+    const QImage keyboard =
+        LoadPicture(QStringLiteral("keyboard"), ratio).convertToFormat(QImage::Format_RGB32);
     Image1->Picture = keyboard;
     Keyboard->Picture = keyboard;
     Point->Picture = WithTransparentGround(LoadPicture(QStringLiteral("marker"), ratio));
@@ -378,8 +378,8 @@ void TMainForm::ShowResult(const std::string& text)
 void TMainForm::WaitUntil(TNotePlayer::Clock::time_point deadline)
 {
     if (closing_) return;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        deadline - TNotePlayer::Clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - TNotePlayer::Clock::now());
     if (left.count() <= 0) return;
 
     QEventLoop loop;
@@ -408,8 +408,7 @@ void TMainForm::StopSound()
     if (!device) return;
     try {
         device->Stop();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 // --- Window events ------------------------------------------------------------------

@@ -7,8 +7,8 @@
 #include "NotePlayer.h"
 #include "Quiz.h"
 
-#include <QMainWindow>
 #include <QImage>
+#include <QMainWindow>
 
 #include <cstdint>
 #include <functional>

@@ -109,9 +109,11 @@ bool TDatabase::Memo1Key(QKeyEvent* e)
         e->accept();
         return true;
     case QEvent::KeyPress: {
-        const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const bool plain =
+            !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         if (plain && (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)) {
-            Button1->setFocus(e->key() == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            Button1->setFocus(e->key() == Qt::Key_Tab ? Qt::TabFocusReason
+                                                      : Qt::BacktabFocusReason);
             e->accept();
             return true;
         }

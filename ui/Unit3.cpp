@@ -42,7 +42,8 @@ protected:
         p.drawRect(frame.adjusted(1, 1, 0, 0));
         const QRect caption(8, 0, fm.horizontalAdvance(title()) + 4, fm.height());
         p.fillRect(caption, pal.color(QPalette::Window));
-        p.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        p.setPen(
+            pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
         p.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine, title());
     }
 };
@@ -74,7 +75,8 @@ TMaker::TMaker(QWidget* parent) : QWidget(parent, Qt::Window)
     Image1->setGeometry(QRect(QPoint(8, 16), Image1->pixmap().deviceIndependentSize().toSize()));
     Image1->installEventFilter(this);
     Image1->setAccessibleName(QStringLiteral("Tonvell 로고"));
-    Image1->setAccessibleDescription(QStringLiteral("Tonvell 테스트 ver 1.0.0.0, 누르면 만든 사람의 말"));
+    Image1->setAccessibleDescription(
+        QStringLiteral("Tonvell 테스트 ver 1.0.0.0, 누르면 만든 사람의 말"));
 
     // Sized to what it holds; dragging the frame does not change it.
     const QRect content = childrenRect();
@@ -97,7 +99,8 @@ bool TMaker::eventFilter(QObject* watched, QEvent* event)
 {
     // A click: the left button let go over the control it went down on
     // (the control holds the pointer while the button is down).
-    if ((watched == GroupBox1 || watched == Image1) && event->type() == QEvent::MouseButtonRelease) {
+    if ((watched == GroupBox1 || watched == Image1) &&
+        event->type() == QEvent::MouseButtonRelease) {
         auto* e = static_cast<QMouseEvent*>(event);
         auto* control = static_cast<QWidget*>(watched);
         if (e->button() == Qt::LeftButton && control->rect().contains(e->position().toPoint())) {

@@ -6,8 +6,8 @@
 #define SDL_MAIN_HANDLED
 #include "Mp3Decode.h"
 #include "NotePlayer.h"
-#include "Scale.h"
 #include "Notes.h"
+#include "Scale.h"
 #include "SdlAudioDevice.h"
 
 #include <SDL.h>
@@ -29,7 +29,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::duration d) {
+double Ms(Clock::duration d)
+{
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
@@ -38,7 +39,8 @@ struct Stats {
     double worst = 0;
 };
 
-Stats Summarise(std::vector<double> v) {
+Stats Summarise(std::vector<double> v)
+{
     std::sort(v.begin(), v.end());
     return {v[v.size() / 2], v.back()};
 }
@@ -51,19 +53,19 @@ struct BareGate {
     std::atomic<int64_t> lastCall{0};
     std::atomic<int64_t> period{0};
 
-    static void Callback(void* self, Uint8* stream, int len) {
+    static void Callback(void* self, Uint8* stream, int len)
+    {
         auto* g = static_cast<BareGate*>(self);
         const int64_t now = Clock::now().time_since_epoch().count();
         const int64_t last = g->lastCall.exchange(now);
-        if (last != 0)
-            g->period.store(now - last);
+        if (last != 0) g->period.store(now - last);
         std::memset(stream, 0, static_cast<size_t>(len));
-        if (g->open.load() && g->seenAt.load() == 0)
-            g->seenAt.store(now);
+        if (g->open.load() && g->seenAt.load() == 0) g->seenAt.store(now);
     }
 };
 
-SDL_AudioDeviceID OpenBare(BareGate* gate) {
+SDL_AudioDeviceID OpenBare(BareGate* gate)
+{
     SDL_AudioSpec want{};
     want.freq = AudioRate;
     want.format = AUDIO_S16SYS;
@@ -79,11 +81,11 @@ SDL_AudioDeviceID OpenBare(BareGate* gate) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const int calls = argc > 1 ? std::atoi(argv[1]) : 200;
     const int opens = argc > 2 ? std::atoi(argv[2]) : 10;
-    if (!std::getenv("SDL_AUDIODRIVER"))
-        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!std::getenv("SDL_AUDIODRIVER")) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
 
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
@@ -91,7 +93,8 @@ int main(int argc, char** argv) {
     InitNoteStart();
 
     std::mt19937 rng(7);
-    std::uniform_int_distribution<int> pause(0, 30000);  // microseconds, over a whole callback period
+    std::uniform_int_distribution<int> pause(0,
+                                             30000);  // microseconds, over a whole callback period
 
     // (a) PlayNote to first frame of the note in the callback.
     std::vector<double> noteLatency;
@@ -105,7 +108,8 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             dev->Stop();
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(2000));  // let the output start pulling
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(2000));  // let the output start pulling
         for (int i = 0; i < calls; ++i) {
             std::this_thread::sleep_for(std::chrono::microseconds(pause(rng)));
             const auto before = Clock::now();
@@ -136,7 +140,8 @@ int main(int argc, char** argv) {
             while (gate.seenAt.load() == 0)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             gate.open.store(false);
-            gateLatency.push_back(Ms(Clock::duration(gate.seenAt.load()) - before.time_since_epoch()));
+            gateLatency.push_back(
+                Ms(Clock::duration(gate.seenAt.load()) - before.time_since_epoch()));
         }
         period = Ms(Clock::duration(gate.period.load()));
         SDL_CloseAudioDevice(id);
@@ -175,8 +180,9 @@ int main(int argc, char** argv) {
     std::printf("output: %s, buffer %d frames (%.2f ms), callback period %.2f ms\n",
                 std::getenv("SDL_AUDIODRIVER"), TSdlAudioDevice::BufferFrames,
                 TSdlAudioDevice::BufferFrames * 1000.0 / AudioRate, period);
-    std::printf("(a) PlayNote -> first frame in callback, %d calls: median %.2f ms, worst %.2f ms\n",
-                calls, note.median, note.worst);
+    std::printf(
+        "(a) PlayNote -> first frame in callback, %d calls: median %.2f ms, worst %.2f ms\n", calls,
+        note.median, note.worst);
     std::printf("    baseline bare gate -> callback:        median %.2f ms, worst %.2f ms\n",
                 gate.median, gate.worst);
     std::printf("    ratio player/baseline: median %.2f, worst %.2f\n", note.median / gate.median,

@@ -32,7 +32,11 @@ void BM_BuildRecordsView(benchmark::State& state)
     fs::remove_all(dir);
 }
 
-BENCHMARK(BM_BuildRecordsView)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BuildRecordsView)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 

@@ -7,9 +7,9 @@
 // - the memory the records window takes for a 1M-line and a 7M-line
 //   history, at its peak and once shown, against the file's size (each
 //   measured in a process of its own).
+#include "App.h"
 #include "History.h"
 #include "Measure.h"
-#include "App.h"
 #include "PlatformFiles.h"
 #include "Records.h"
 #include "Unit2.h"
@@ -17,8 +17,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,22 +62,22 @@ double CpuMs()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
-
 
 void Write(const std::string& data)
 {
     fs::remove(RecordsFileName);
-    std::ofstream(RecordsFileName, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+    std::ofstream(RecordsFileName, std::ios::binary)
+        .write(data.data(), static_cast<std::streamsize>(data.size()));
 }
 
 void View()
 {
     try {
         (void)BuildRecordsText();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 void Settle(QWidget* w)
@@ -114,7 +114,8 @@ int MeasureMemory(bool list)
         const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
         const double peak = StatusMiB("VmHWM") - before;
         const double retained = ResidentMiB() - before;
-        std::printf("%lld %.1f %.1f %.1f\n", static_cast<long long>(view.size()), ms, peak, retained);
+        std::printf("%lld %.1f %.1f %.1f\n", static_cast<long long>(view.size()), ms, peak,
+                    retained);
         return 0;
     }
     auto* db = new TDatabase;
@@ -128,7 +129,8 @@ int MeasureMemory(bool list)
     const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
     const double peak = StatusMiB("VmHWM") - before;
     const double retained = ResidentMiB() - before;
-    std::printf("%lld %.1f %.1f %.1f\n", static_cast<long long>(db->Memo1->lineCount()), ms, peak, retained);
+    std::printf("%lld %.1f %.1f %.1f\n", static_cast<long long>(db->Memo1->lineCount()), ms, peak,
+                retained);
     delete db;
     return 0;
 }
@@ -147,57 +149,94 @@ int main(int argc, char** argv)
     QDir::setCurrent(dir.path());
     const std::string good = "5 4 2 = 5 4 2 : 1\r\n";
 
-    std::printf("hostile files, median of %d runs          %13s %13s %10s\n", runs, "case", "baseline", "ratio");
+    std::printf("hostile files, median of %d runs          %13s %13s %10s\n", runs, "case",
+                "baseline", "ratio");
     // Records window: a one-line history is the baseline.
     const auto regular = [&] { Write(good); };
     const double viewBase = TimeMs(runs, regular, View);
-    Row("records view: a pipe nobody writes to", TimeMs(runs, [] {
-            fs::remove(RecordsFileName);
-            mkfifo(RecordsFileName, 0644);
-        }, View), viewBase);
-    Row("records view: a link to /dev/zero", TimeMs(runs, [] {
-            fs::remove(RecordsFileName);
-            fs::create_symlink("/dev/zero", RecordsFileName);
-        }, View), viewBase);
-    Row("records view: a link to /dev/urandom", TimeMs(runs, [] {
-            fs::remove(RecordsFileName);
-            fs::create_symlink("/dev/urandom", RecordsFileName);
-        }, View), viewBase);
+    Row("records view: a pipe nobody writes to",
+        TimeMs(
+            runs,
+            [] {
+                fs::remove(RecordsFileName);
+                mkfifo(RecordsFileName, 0644);
+            },
+            View),
+        viewBase);
+    Row("records view: a link to /dev/zero",
+        TimeMs(
+            runs,
+            [] {
+                fs::remove(RecordsFileName);
+                fs::create_symlink("/dev/zero", RecordsFileName);
+            },
+            View),
+        viewBase);
+    Row("records view: a link to /dev/urandom",
+        TimeMs(
+            runs,
+            [] {
+                fs::remove(RecordsFileName);
+                fs::create_symlink("/dev/urandom", RecordsFileName);
+            },
+            View),
+        viewBase);
 
     // Appending an attempt: appending to a one-line history is the baseline.
     const auto append = [] { (void)AppendWhole(RecordsFileName, "5 = 5 : 1\r\n", "\r\n"); };
     const double appendBase = TimeMs(runs, regular, append);
-    Row("append: a pipe nobody reads", TimeMs(runs, [] {
-            fs::remove(RecordsFileName);
-            mkfifo(RecordsFileName, 0644);
-        }, append), appendBase);
-    Row("append: a link to /dev/zero", TimeMs(runs, [] {
-            fs::remove(RecordsFileName);
-            fs::create_symlink("/dev/zero", RecordsFileName);
-        }, append), appendBase);
+    Row("append: a pipe nobody reads",
+        TimeMs(
+            runs,
+            [] {
+                fs::remove(RecordsFileName);
+                mkfifo(RecordsFileName, 0644);
+            },
+            append),
+        appendBase);
+    Row("append: a link to /dev/zero",
+        TimeMs(
+            runs,
+            [] {
+                fs::remove(RecordsFileName);
+                fs::create_symlink("/dev/zero", RecordsFileName);
+            },
+            append),
+        appendBase);
 
     // The recording: writing over an ordinary scale.mp3 is the baseline.
     const std::string recording(600 * 1024, 'x');
     const auto extract = [&] { (void)ReplaceWhole("scale.mp3", recording); };
-    const double extractBase = TimeMs(runs, [&] { std::ofstream("scale.mp3") << "old"; }, extract);
-    Row("scale.mp3: a pipe", TimeMs(runs, [] {
-            fs::remove("scale.mp3");
-            mkfifo("scale.mp3", 0644);
-        }, extract), extractBase);
+    const double extractBase = TimeMs(
+        runs, [&] { std::ofstream("scale.mp3") << "old"; }, extract);
+    Row("scale.mp3: a pipe",
+        TimeMs(
+            runs,
+            [] {
+                fs::remove("scale.mp3");
+                mkfifo("scale.mp3", 0644);
+            },
+            extract),
+        extractBase);
 
     // Damage after one good line: a short damaged line is the baseline.
     double peakBefore = StatusMiB("VmHWM");
-    const double damagedBase = TimeMs(runs, [&] { Write(good + "x\r\n"); }, View);
+    const double damagedBase = TimeMs(
+        runs, [&] { Write(good + "x\r\n"); }, View);
     bool sparse = true;
-    const double sparseMs = TimeMs(runs, [&] {
+    const double sparseMs = TimeMs(
+        runs,
+        [&] {
             Write(good);
             std::error_code ec;
             fs::resize_file(RecordsFileName, 4ULL << 30, ec);
             sparse = sparse && !ec;
-        }, View);
+        },
+        View);
     if (sparse) {
         Row("records view: 4 GiB of NUL after a good line", sparseMs, damagedBase);
-        std::printf("  (peak memory grew %.1f MiB while reading it)\n", StatusMiB("VmHWM") - peakBefore);
+        std::printf("  (peak memory grew %.1f MiB while reading it)\n",
+                    StatusMiB("VmHWM") - peakBefore);
     }
     fs::remove(RecordsFileName);
 
@@ -210,7 +249,8 @@ int main(int argc, char** argv)
         longLine = half + "= " + half + ": 1\r\n";
     }
     std::string shortLines;
-    while (shortLines.size() < longLine.size()) shortLines += "1 2 3 4 5 6 7 = 1 2 3 4 5 6 7 : 1\r\n";
+    while (shortLines.size() < longLine.size())
+        shortLines += "1 2 3 4 5 6 7 = 1 2 3 4 5 6 7 : 1\r\n";
     struct Shown {
         double ms, heldMiB, idleCpuMs;
     };
@@ -218,7 +258,16 @@ int main(int argc, char** argv)
         Write(data);
         Shown s{};
         TDatabase* db = nullptr;
-        s.ms = TimeMs(runs, [&] { delete db; db = new TDatabase; }, [&] { db->ShowRecords(); Settle(db); });
+        s.ms = TimeMs(
+            runs,
+            [&] {
+                delete db;
+                db = new TDatabase;
+            },
+            [&] {
+                db->ShowRecords();
+                Settle(db);
+            });
         delete db;
         const double before = ResidentMiB();
         db = new TDatabase;
@@ -238,22 +287,26 @@ int main(int argc, char** argv)
     const Shown lines = measure(shortLines);
     const Shown one = measure(longLine);
     std::printf("  %-30s %14s %14s %9s\n", "", "one line", "short lines", "ratio");
-    std::printf("  %-30s %11.1f ms %11.1f ms %8.2fx\n", "show and paint", one.ms, lines.ms, one.ms / lines.ms);
+    std::printf("  %-30s %11.1f ms %11.1f ms %8.2fx\n", "show and paint", one.ms, lines.ms,
+                one.ms / lines.ms);
     std::printf("  %-30s %10.1f MiB %10.1f MiB %8.2fx\n", "memory held", one.heldMiB, lines.heldMiB,
                 one.heldMiB / lines.heldMiB);
-    std::printf("  %-30s %11.1f ms %11.1f ms\n", "CPU in 3 s idle, view in focus", one.idleCpuMs, lines.idleCpuMs);
+    std::printf("  %-30s %11.1f ms %11.1f ms\n", "CPU in 3 s idle, view in focus", one.idleCpuMs,
+                lines.idleCpuMs);
     fs::remove(RecordsFileName);
 
     // Large histories, each opened in a process of its own.
     std::printf("\nrecords window on a large history (a fresh process each)\n");
-    std::printf("  %-8s %-10s %10s %10s %12s %12s %10s %10s\n", "", "lines", "file MiB", "open ms", "peak MiB", "held MiB",
-                "peak/file", "held/file");
+    std::printf("  %-8s %-10s %10s %10s %12s %12s %10s %10s\n", "", "lines", "file MiB", "open ms",
+                "peak MiB", "held MiB", "peak/file", "held/file");
     for (const int64_t n : {1000000LL, 7000000LL}) {
         WriteTypicalHistory(RecordsFileName, n);
-        const double fileMiB = static_cast<double>(fs::file_size(RecordsFileName)) / (1024.0 * 1024.0);
+        const double fileMiB =
+            static_cast<double>(fs::file_size(RecordsFileName)) / (1024.0 * 1024.0);
         for (const bool list : {false, true}) {
-            const std::string command =
-                "\"" + QCoreApplication::applicationFilePath().toStdString() + "\" memory" + (list ? " list" : "");
+            const std::string command = "\"" +
+                                        QCoreApplication::applicationFilePath().toStdString() +
+                                        "\" memory" + (list ? " list" : "");
             std::FILE* child = popen(command.c_str(), "r");
             long long shown = 0;
             double ms = 0, peak = 0, held = 0;
@@ -261,14 +314,15 @@ int main(int argc, char** argv)
             if (!child || std::fscanf(child, "%lld %lf %lf %lf", &shown, &ms, &peak, &held) != 4) {
                 std::printf("  %-8s %-10lld (no figures)\n", what, static_cast<long long>(n));
             } else {
-                std::printf("  %-8s %-10lld %10.1f %10.1f %12.1f %12.1f %9.2fx %9.2fx\n", what, shown, fileMiB, ms,
-                            peak, held, peak / fileMiB, held / fileMiB);
+                std::printf("  %-8s %-10lld %10.1f %10.1f %12.1f %12.1f %9.2fx %9.2fx\n", what,
+                            shown, fileMiB, ms, peak, held, peak / fileMiB, held / fileMiB);
             }
             if (child) pclose(child);
         }
         fs::remove(RecordsFileName);
     }
-    std::printf("  (window: the records window as it is; list: the same history read as one string a line,\n"
+    std::printf("  (window: the records window as it is; list: the same history read as one string "
+                "a line,\n"
                 "   the form the window held before)\n");
     QDir::setCurrent(old);
     return 0;

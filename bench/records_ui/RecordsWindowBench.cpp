@@ -4,9 +4,9 @@
 // baseline (growth should be about linear, so ten times as long). Qt's own
 // plain text view, given the same text ready-made and shown the same way, is
 // the comparison: what a stock view costs for the text alone.
-#include "Measure.h"
 #include "App.h"
 #include "History.h"
+#include "Measure.h"
 #include "Records.h"
 #include "Unit2.h"
 
@@ -50,12 +50,11 @@ void Settle(QWidget* w)
     QApplication::processEvents();
 }
 
-
 struct Row {
-    double build = 0;    // BuildRecordsView alone
-    double open = 0;     // ShowRecords on a new window, shown and painted
-    double reopen = 0;   // ShowRecords again on the same window
-    double bare = 0;     // a bare text view: setPlainText of the same text, shown and painted
+    double build = 0;   // BuildRecordsView alone
+    double open = 0;    // ShowRecords on a new window, shown and painted
+    double reopen = 0;  // ShowRecords again on the same window
+    double bare = 0;    // a bare text view: setPlainText of the same text, shown and painted
     int lines = 0;
 };
 
@@ -63,14 +62,27 @@ Row Measure(int64_t lines, int runs)
 {
     WriteTypicalHistory(RecordsFileName, lines);
     Row r;
-    r.build = TimeMs(runs, [] {}, [] { (void)BuildRecordsView(); });
+    r.build = TimeMs(
+        runs, [] {}, [] { (void)BuildRecordsView(); });
 
     TDatabase* db = nullptr;
     r.open = TimeMs(
-        runs, [&] { delete db; db = new TDatabase; },
-        [&] { db->ShowRecords(); Settle(db); });
+        runs,
+        [&] {
+            delete db;
+            db = new TDatabase;
+        },
+        [&] {
+            db->ShowRecords();
+            Settle(db);
+        });
     r.lines = static_cast<int>(db->Memo1->lineCount());
-    r.reopen = TimeMs(runs, [] {}, [&] { db->ShowRecords(); Settle(db); });
+    r.reopen = TimeMs(
+        runs, [] {},
+        [&] {
+            db->ShowRecords();
+            Settle(db);
+        });
     delete db;
 
     const QString text = JoinText(BuildRecordsView());
@@ -83,7 +95,11 @@ Row Measure(int64_t lines, int runs)
             view->setLineWrapMode(QPlainTextEdit::NoWrap);
             view->resize(505, 307);
         },
-        [&] { view->setPlainText(text); view->show(); Settle(view); });
+        [&] {
+            view->setPlainText(text);
+            view->show();
+            Settle(view);
+        });
     delete view;
     return r;
 }
@@ -140,7 +156,8 @@ int main(int argc, char** argv)
     std::printf("ShowRecords / bare QPlainTextEdit: %.2fx (100k), %.2fx (1M)\n",
                 base.open / base.bare, big.open / big.bare);
     if (window > 0)
-        std::printf("memory held with 1M lines: window %.0f MiB, bare QPlainTextEdit %.0f MiB (%.2fx)\n",
-                    window, bare, window / bare);
+        std::printf(
+            "memory held with 1M lines: window %.0f MiB, bare QPlainTextEdit %.0f MiB (%.2fx)\n",
+            window, bare, window / bare);
     return 0;
 }

@@ -25,8 +25,8 @@ bool Silent(const std::vector<int16_t>& v, int64_t frame)
 
 // Frames [at, at+count) of a against [from, from+count) of b; the first
 // frame that differs, or count.
-int64_t Same(const std::vector<int16_t>& a, int64_t at, const std::vector<int16_t>& b,
-             int64_t from, int64_t count)
+int64_t Same(const std::vector<int16_t>& a, int64_t at, const std::vector<int16_t>& b, int64_t from,
+             int64_t count)
 {
     for (int64_t i = 0; i < count; ++i)
         if (a[2 * (at + i)] != b[2 * (from + i)] || a[2 * (at + i) + 1] != b[2 * (from + i) + 1])

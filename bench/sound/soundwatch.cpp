@@ -85,8 +85,8 @@ int main(int argc, char** argv)
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.fragsize = ChunkFrames * 4;
     int err = 0;
-    pa_simple* in = pa_simple_new(nullptr, "soundwatch", PA_STREAM_RECORD, argv[1], "watch",
-                                  &spec, nullptr, &attr, &err);
+    pa_simple* in = pa_simple_new(nullptr, "soundwatch", PA_STREAM_RECORD, argv[1], "watch", &spec,
+                                  nullptr, &attr, &err);
     if (!in) {
         std::fprintf(stderr, "soundwatch: %s\n", pa_strerror(err));
         return 2;

@@ -38,8 +38,9 @@ int main(int argc, char** argv)
     while (!form->windowHandle() || !form->windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double showMs = lap();
-    std::printf("app_ms=%.1f qt_ko_ms=%.1f extract_ms=%.1f open_ms=%.1f form_ms=%.1f show_ms=%.1f\n",
-                appMs, qtKoMs, extractMs, openMs, formMs, showMs);
+    std::printf(
+        "app_ms=%.1f qt_ko_ms=%.1f extract_ms=%.1f open_ms=%.1f form_ms=%.1f show_ms=%.1f\n", appMs,
+        qtKoMs, extractMs, openMs, formMs, showMs);
     delete form;
     return 0;
 }

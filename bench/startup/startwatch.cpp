@@ -65,8 +65,8 @@ int main(int argc, char** argv)
             XNextEvent(display, &event);
             if (event.type == MapNotify && event.xmap.event == root &&
                 !event.xmap.override_redirect) {
-                mapMs = std::chrono::duration<double, std::milli>(
-                            std::chrono::steady_clock::now() - start)
+                mapMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                  start)
                             .count();
                 break;
             }

@@ -17,19 +17,22 @@
 
 namespace {
 
-QString assetPath(const char *name)
+QString assetPath(const char* name)
 {
     return QStringLiteral(TONVELL_ASSETS_DIR "/") + QString::fromLatin1(name);
 }
 
-QImage load(const char *name)
+QImage load(const char* name)
 {
     QImage image(assetPath(name));
     EXPECT_FALSE(image.isNull()) << name << " cannot be read";
     return image;
 }
 
-int greyAt(const QImage &image, int x, int y) { return qRed(image.pixel(x, y)); }
+int greyAt(const QImage& image, int x, int y)
+{
+    return qRed(image.pixel(x, y));
+}
 
 // The PNG header: bit depth and colour type of the first image chunk.
 struct PngHeader {
@@ -39,18 +42,17 @@ struct PngHeader {
     int colourType = -1;
 };
 
-PngHeader readPngHeader(const char *name)
+PngHeader readPngHeader(const char* name)
 {
     PngHeader h;
     QFile file(assetPath(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return h;
+    if (!file.open(QIODevice::ReadOnly)) return h;
     const QByteArray head = file.read(33);
     if (head.size() < 33 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR")
         return h;
     auto be32 = [&](int at) {
-        return (static_cast<uint8_t>(head[at]) << 24) | (static_cast<uint8_t>(head[at + 1]) << 16)
-               | (static_cast<uint8_t>(head[at + 2]) << 8) | static_cast<uint8_t>(head[at + 3]);
+        return (static_cast<uint8_t>(head[at]) << 24) | (static_cast<uint8_t>(head[at + 1]) << 16) |
+               (static_cast<uint8_t>(head[at + 2]) << 8) | static_cast<uint8_t>(head[at + 3]);
     };
     h.width = be32(16);
     h.height = be32(20);
@@ -62,7 +64,7 @@ PngHeader readPngHeader(const char *name)
 // ---- sizes and formats -------------------------------------------------------
 
 struct FileCase {
-    const char *name;
+    const char* name;
     int width;
     int height;
     bool opaqueRgb;  // 8-bit RGB without alpha ("24-bit")
@@ -72,13 +74,14 @@ class PictureFile : public testing::TestWithParam<FileCase> {};
 
 TEST_P(PictureFile, HasItsSizeAndFormat)
 {
-    const FileCase &c = GetParam();
+    const FileCase& c = GetParam();
     const PngHeader h = readPngHeader(c.name);
     EXPECT_EQ(h.width, c.width) << c.name;
     EXPECT_EQ(h.height, c.height) << c.name;
     if (c.opaqueRgb) {
         EXPECT_EQ(h.bitDepth, 8) << c.name;
-        EXPECT_EQ(h.colourType, 2) << c.name << " must be plain RGB, no palette, grey-only or alpha";
+        EXPECT_EQ(h.colourType, 2)
+            << c.name << " must be plain RGB, no palette, grey-only or alpha";
     }
     const QImage image = load(c.name);
     EXPECT_EQ(image.size(), QSize(c.width, c.height)) << c.name;
@@ -87,24 +90,21 @@ TEST_P(PictureFile, HasItsSizeAndFormat)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Assets, PictureFile,
-                         testing::Values(FileCase{"keyboard.png", 389, 120, true},
-                                         FileCase{"keyboard@2x.png", 778, 240, true},
-                                         FileCase{"marker.png", 12, 18, true},
-                                         FileCase{"marker@2x.png", 24, 36, true},
-                                         FileCase{"marker_alpha.png", 12, 18, false},
-                                         FileCase{"icon.png", 32, 32, false},
-                                         FileCase{"icon@2x.png", 64, 64, false},
-                                         FileCase{"icon-256.png", 256, 256, false},
-                                         FileCase{"logo.png", 153, 83, true},
-                                         FileCase{"logo@2x.png", 306, 166, true}),
-                         [](const testing::TestParamInfo<FileCase> &info) {
-                             std::string n = info.param.name;
-                             for (char &ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Assets, PictureFile,
+    testing::Values(FileCase{"keyboard.png", 389, 120, true},
+                    FileCase{"keyboard@2x.png", 778, 240, true},
+                    FileCase{"marker.png", 12, 18, true}, FileCase{"marker@2x.png", 24, 36, true},
+                    FileCase{"marker_alpha.png", 12, 18, false},
+                    FileCase{"icon.png", 32, 32, false}, FileCase{"icon@2x.png", 64, 64, false},
+                    FileCase{"icon-256.png", 256, 256, false}, FileCase{"logo.png", 153, 83, true},
+                    FileCase{"logo@2x.png", 306, 166, true}),
+    [](const testing::TestParamInfo<FileCase>& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
 
 // ---- the keyboard ------------------------------------------------------------
 
@@ -116,12 +116,11 @@ struct ColumnRun {
     double centre(int scale) const { return (first + last + 1) / (2.0 * scale) - 0.5; }
 };
 
-std::vector<ColumnRun> runsOf(const std::vector<bool> &mark)
+std::vector<ColumnRun> runsOf(const std::vector<bool>& mark)
 {
     std::vector<ColumnRun> runs;
     for (int x = 0; x < static_cast<int>(mark.size()); ++x) {
-        if (!mark[x])
-            continue;
+        if (!mark[x]) continue;
         if (!runs.empty() && runs.back().last == x - 1)
             runs.back().last = x;
         else
@@ -161,8 +160,7 @@ TEST_P(Keyboard, IsAllGrey)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = image.pixel(x, y);
-            if (qRed(p) != qGreen(p) || qRed(p) != qBlue(p))
-                ++tinted;
+            if (qRed(p) != qGreen(p) || qRed(p) != qBlue(p)) ++tinted;
         }
     EXPECT_EQ(tinted, 0);
 }
@@ -187,7 +185,7 @@ TEST_P(Keyboard, WhiteKeyBordersStayCloseToMultiplesOf25)
 
     ASSERT_EQ(lines.size(), 15u) << "15 border lines between 16 white keys";
     for (int k = 1; k <= 15; ++k) {
-        const ColumnRun &line = lines[k - 1];
+        const ColumnRun& line = lines[k - 1];
         const double at = line.centre(s);
         EXPECT_LE(line.last - line.first + 1, 2 * s) << "line " << k << " is too wide";
         if (k < 15)
@@ -210,24 +208,21 @@ TEST_P(Keyboard, BlackKeysReachDownToRow79InGroupsOfTwoAndThree)
     // Black keys: dark runs across the middle of their height, wider than the
     // border lines between the white keys.
     std::vector<bool> dark(image.width(), false);
-    for (int x = s; x < image.width(); ++x)
-        dark[x] = greyAt(image, x, 40 * s) < 128;
+    for (int x = s; x < image.width(); ++x) dark[x] = greyAt(image, x, 40 * s) < 128;
     std::vector<bool> onBorderLine(image.width(), false);
-    for (const ColumnRun &line : borderLines())
-        for (int x = line.first; x <= line.last; ++x)
-            onBorderLine[x] = true;
+    for (const ColumnRun& line : borderLines())
+        for (int x = line.first; x <= line.last; ++x) onBorderLine[x] = true;
 
     std::vector<ColumnRun> keys;
-    for (const ColumnRun &run : runsOf(dark))
-        if (run.last - run.first + 1 > 2 * s)
-            keys.push_back(run);
+    for (const ColumnRun& run : runsOf(dark))
+        if (run.last - run.first + 1 > 2 * s) keys.push_back(run);
 
     // C# D#, F# G# A#, twice, then the C# of the third octave: each sits over
     // the border line between the white keys it lies between.
     const int expectedBorder[] = {1, 2, 4, 5, 6, 8, 9, 11, 12, 13, 15};
     ASSERT_EQ(keys.size(), std::size(expectedBorder));
     for (size_t i = 0; i < keys.size(); ++i) {
-        const ColumnRun &key = keys[i];
+        const ColumnRun& key = keys[i];
         const int border = static_cast<int>(std::lround(key.centre(s) / 25.2));
         EXPECT_EQ(border, expectedBorder[i]) << "black key " << i << " at " << key.centre(s);
         const int width = (key.last - key.first + 1) / s;
@@ -241,23 +236,29 @@ TEST_P(Keyboard, BlackKeysReachDownToRow79InGroupsOfTwoAndThree)
         for (int y = 0; y < 80 * s; ++y)
             ASSERT_LT(greyAt(image, middle, y), 128) << "black key " << i << " at y " << y;
         for (int x = key.first; x <= key.last; ++x) {
-            if (onBorderLine[x])
-                continue;
+            if (onBorderLine[x]) continue;
             for (int y = 80 * s; y < 86 * s; ++y)
-                ASSERT_GT(greyAt(image, x, y), 150) << "black key " << i << " reaches x " << x << ", y " << y;
+                ASSERT_GT(greyAt(image, x, y), 150)
+                    << "black key " << i << " reaches x " << x << ", y " << y;
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, Keyboard, testing::Values(1, 2),
-                         [](const testing::TestParamInfo<int> &info) {
+                         [](const testing::TestParamInfo<int>& info) {
                              return info.param == 1 ? std::string("Normal") : std::string("Double");
                          });
 
 // ---- the marker --------------------------------------------------------------
 
-bool isWhite(QRgb p) { return (p & 0xffffff) == 0xffffff; }
-bool isBlack(QRgb p) { return qRed(p) < 64 && qGreen(p) < 64 && qBlue(p) < 64; }
+bool isWhite(QRgb p)
+{
+    return (p & 0xffffff) == 0xffffff;
+}
+bool isBlack(QRgb p)
+{
+    return qRed(p) < 64 && qGreen(p) < 64 && qBlue(p) < 64;
+}
 bool isYellow(QRgb p)
 {
     return qRed(p) > 180 && qGreen(p) > 130 && qBlue(p) < 80 && qRed(p) >= qGreen(p);
@@ -279,8 +280,7 @@ TEST_P(Marker, IsAYellowHandOutlinedInBlackOnWhite)
     for (int y = 0; y < m.height(); ++y)
         for (int x = 0; x < m.width(); ++x) {
             const QRgb p = m.pixel(x, y);
-            if (isWhite(p))
-                continue;
+            if (isWhite(p)) continue;
             ASSERT_TRUE(isBlack(p) || isYellow(p)) << "pixel " << x << "," << y << " is neither";
             if (isBlack(p)) {
                 ++black;
@@ -294,7 +294,8 @@ TEST_P(Marker, IsAYellowHandOutlinedInBlackOnWhite)
             for (int i = 0; i < 4; ++i) {
                 ASSERT_TRUE(nx[i] >= 0 && ny[i] >= 0 && nx[i] < m.width() && ny[i] < m.height())
                     << "yellow at the edge, " << x << "," << y;
-                ASSERT_FALSE(isWhite(m.pixel(nx[i], ny[i]))) << "yellow next to the ground at " << x << "," << y;
+                ASSERT_FALSE(isWhite(m.pixel(nx[i], ny[i])))
+                    << "yellow next to the ground at " << x << "," << y;
             }
         }
     EXPECT_GT(yellow, black / 2) << "mostly outline, hardly a hand";
@@ -322,7 +323,7 @@ TEST_P(Marker, IsAYellowHandOutlinedInBlackOnWhite)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, Marker, testing::Values(1, 2),
-                         [](const testing::TestParamInfo<int> &info) {
+                         [](const testing::TestParamInfo<int>& info) {
                              return info.param == 1 ? std::string("Normal") : std::string("Double");
                          });
 
@@ -356,10 +357,10 @@ TEST(MarkerOnKeyboard, StaysInsideItsWhiteKeyBelowTheBlackKeys)
         const int left = 25 * i + 9;
         for (int y = 0; y < m.height(); ++y)
             for (int x = 0; x < m.width(); ++x) {
-                if (isWhite(m.pixel(x, y)))
-                    continue;
+                if (isWhite(m.pixel(x, y))) continue;
                 ASSERT_GT(greyAt(kb, left + x, 87 + y), 150)
-                    << "key " << i << ": the marker covers a dark pixel at x " << left + x << ", y " << 87 + y;
+                    << "key " << i << ": the marker covers a dark pixel at x " << left + x << ", y "
+                    << 87 + y;
             }
         // And the picture stays above the keys' bottom frame.
         EXPECT_LT(87 + m.height(), 119);
@@ -377,8 +378,7 @@ TEST(Icon, SmallIconUsesAtMost16Colours)
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             const QRgb p = icon.pixel(x, y);
-            if (qAlpha(p) == 0)
-                continue;
+            if (qAlpha(p) == 0) continue;
             EXPECT_EQ(qAlpha(p), 255) << "half-transparent pixel at " << x << "," << y;
             colours.insert(p);
             ++opaque;
@@ -395,7 +395,9 @@ TEST(Icon, IcoFileHoldsTheThreeSizes)
     ASSERT_GE(ico.size(), 6 + 3 * 16);
     auto u8 = [&](qsizetype at) { return static_cast<uint8_t>(ico[at]); };
     auto le16 = [&](qsizetype at) { return u8(at) | (u8(at + 1) << 8); };
-    auto le32 = [&](qsizetype at) { return static_cast<quint32>(le16(at)) | (static_cast<quint32>(le16(at + 2)) << 16); };
+    auto le32 = [&](qsizetype at) {
+        return static_cast<quint32>(le16(at)) | (static_cast<quint32>(le16(at + 2)) << 16);
+    };
     EXPECT_EQ(le16(0), 0);
     EXPECT_EQ(le16(2), 1);
     ASSERT_EQ(le16(4), 3);
@@ -413,7 +415,7 @@ TEST(Icon, IcoFileHoldsTheThreeSizes)
 
 // Where the 32 x 32 emblem, laid on white, appears in the logo; (-1, -1) if
 // it does not.
-QPoint findEmblem(const QImage &logo, const QImage &emblemOnWhite, int searchWidth)
+QPoint findEmblem(const QImage& logo, const QImage& emblemOnWhite, int searchWidth)
 {
     const int w = emblemOnWhite.width();
     const int h = emblemOnWhite.height();
@@ -422,9 +424,9 @@ QPoint findEmblem(const QImage &logo, const QImage &emblemOnWhite, int searchWid
             bool same = true;
             for (int y = 0; y < h && same; ++y)
                 for (int x = 0; x < w && same; ++x)
-                    same = (logo.pixel(left + x, top + y) & 0xffffff) == (emblemOnWhite.pixel(x, y) & 0xffffff);
-            if (same)
-                return {left, top};
+                    same = (logo.pixel(left + x, top + y) & 0xffffff) ==
+                           (emblemOnWhite.pixel(x, y) & 0xffffff);
+            if (same) return {left, top};
         }
     return {-1, -1};
 }
@@ -440,7 +442,8 @@ TEST(Logo, ShowsTheIconAtTheLeftAndTextAtTheRightOnWhite)
     QImage onWhite(icon.size(), QImage::Format_RGB32);
     for (int y = 0; y < icon.height(); ++y)
         for (int x = 0; x < icon.width(); ++x)
-            onWhite.setPixel(x, y, qAlpha(icon.pixel(x, y)) == 0 ? qRgb(255, 255, 255) : icon.pixel(x, y));
+            onWhite.setPixel(
+                x, y, qAlpha(icon.pixel(x, y)) == 0 ? qRgb(255, 255, 255) : icon.pixel(x, y));
     const QPoint at = findEmblem(logo, onWhite, 50);
     EXPECT_GE(at.x(), 0) << "the 32 x 32 icon is not drawn in the logo's left part";
 
@@ -452,14 +455,12 @@ TEST(Logo, ShowsTheIconAtTheLeftAndTextAtTheRightOnWhite)
     for (int y = 0; y < logo.height(); ++y) {
         int ink = 0;
         for (int x = textLeft; x < logo.width(); ++x)
-            if (qGray(logo.pixel(x, y)) < 140)
-                ++ink;
+            if (qGray(logo.pixel(x, y)) < 140) ++ink;
         const bool hasInk = ink >= 2;
-        if (hasInk && !inBand)
-            ++bands;
+        if (hasInk && !inBand) ++bands;
         inBand = hasInk;
     }
     EXPECT_GE(bands, 3);
 }
 
-} // namespace
+}  // namespace

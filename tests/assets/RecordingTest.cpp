@@ -25,10 +25,12 @@ constexpr std::size_t kSamplesPerFrame = 1152;
 constexpr int kNotes = 15;
 
 // Where each note's hammer strikes, in seconds of the decoded sound.
-constexpr std::array<double, kNotes> kStrike = {0.73, 1.93, 3.12, 4.32, 5.51, 6.71, 7.90, 9.10,
-                                                10.30, 11.50, 12.69, 13.89, 15.08, 16.28, 17.47};
+constexpr std::array<double, kNotes> kStrike = {0.73,  1.93,  3.12,  4.32,  5.51,
+                                                6.71,  7.90,  9.10,  10.30, 11.50,
+                                                12.69, 13.89, 15.08, 16.28, 17.47};
 // C major from C4 to C6 as key numbers (A4 = 69).
-constexpr std::array<int, kNotes> kKeys = {60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79, 81, 83, 84};
+constexpr std::array<int, kNotes> kKeys = {60, 62, 64, 65, 67, 69, 71, 72,
+                                           74, 76, 77, 79, 81, 83, 84};
 
 // The game seeks to these offsets to play note slot k.
 double slotStartSeconds(int k)
@@ -54,7 +56,8 @@ std::size_t sampleAt(double seconds)
 std::vector<std::uint8_t> readFile(const char* path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>());
 }
 
 // UTF-8 to UTF-16 little endian bytes (the Basic Multilingual Plane is enough here).
@@ -94,7 +97,8 @@ std::vector<std::uint8_t> id3v2Text(const std::string& utf8)
 
 const std::string kTitle = "1옥도 ~ 3옥도";
 // The same title in code page 949 (옥 = BF C1, 도 = B5 B5).
-const std::vector<std::uint8_t> kTitleCp949 = {'1', 0xBF, 0xC1, 0xB5, 0xB5, ' ', '~', ' ', '3', 0xBF, 0xC1, 0xB5, 0xB5};
+const std::vector<std::uint8_t> kTitleCp949 = {'1', 0xBF, 0xC1, 0xB5, 0xB5, ' ', '~',
+                                               ' ', '3',  0xBF, 0xC1, 0xB5, 0xB5};
 
 std::size_t id3v2Length(const std::vector<std::uint8_t>& file)
 {
@@ -207,7 +211,8 @@ double fundamentalHz(const double* x, std::size_t n)
     constexpr std::size_t kSize = 1 << 18;
     std::vector<std::complex<double>> a(kSize);
     for (std::size_t i = 0; i < n && i < kSize; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n - 1));
+        const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
+                                              static_cast<double>(n - 1));
         a[i] = x[i] * w;
     }
     fft(a);
@@ -233,7 +238,8 @@ std::vector<double> magnitudeSpectrum(const double* x, std::size_t n, std::size_
 {
     std::vector<std::complex<double>> a(size);
     for (std::size_t i = 0; i < n && i < size; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n - 1));
+        const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
+                                              static_cast<double>(n - 1));
         a[i] = x[i] * w;
     }
     fft(a);
@@ -295,7 +301,8 @@ double partialFitHz(const double* x, std::size_t n, double nominalHz)
         // Weighted fit of y = c0 + c1 k^2.
         double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
         for (std::size_t i = 0; i < partials.size(); ++i) {
-            const double w = partials[i].magnitude >= 0.01 * strongest ? partials[i].magnitude : 0.0;
+            const double w =
+                partials[i].magnitude >= 0.01 * strongest ? partials[i].magnitude : 0.0;
             const double kk = static_cast<double>((i + 1) * (i + 1));
             const double y = partials[i].hz * partials[i].hz / kk;
             sw += w;
@@ -355,8 +362,8 @@ protected:
     // Peak of the 20 ms RMS level within note slot k.
     static double slotPeakDb(int k)
     {
-        const auto env = envelopeDb(sound_->mid, sampleAt(slotStartSeconds(k)), sampleAt(slotStartSeconds(k + 1)),
-                                    882, 220);
+        const auto env = envelopeDb(sound_->mid, sampleAt(slotStartSeconds(k)),
+                                    sampleAt(slotStartSeconds(k + 1)), 882, 220);
         return *std::max_element(env.begin(), env.end());
     }
 
@@ -466,7 +473,8 @@ TEST_P(NoteSlot, IsInTune)
     const double peak = fundamentalHz(&sound_->mid[from], n);
     const double cents = 1200.0 * std::log2(fitted / expectedHz(k));
     const double peakCents = 1200.0 * std::log2(peak / expectedHz(k));
-    std::printf("note %2d: %9.4f Hz, %+.3f cents (fundamental's peak %+.3f cents)\n", k, fitted, cents, peakCents);
+    std::printf("note %2d: %9.4f Hz, %+.3f cents (fundamental's peak %+.3f cents)\n", k, fitted,
+                cents, peakCents);
     EXPECT_LT(std::fabs(cents), 0.5) << fitted << " Hz against " << expectedHz(k) << " Hz";
     EXPECT_LT(std::fabs(peakCents), 2.0) << peak << " Hz against " << expectedHz(k) << " Hz";
 }
@@ -478,12 +486,15 @@ TEST_P(NoteSlot, StrikesOnTime)
     // loudest 2 ms.
     constexpr std::size_t kWindow = 88, kHop = 11;
     const std::size_t begin = sampleAt(slotStartSeconds(k));
-    const auto env = envelopeDb(sound_->mid, begin, sampleAt(slotStartSeconds(k + 1)), kWindow, kHop);
+    const auto env =
+        envelopeDb(sound_->mid, begin, sampleAt(slotStartSeconds(k + 1)), kWindow, kHop);
     const double peak = *std::max_element(env.begin(), env.end());
-    const auto first = std::find_if(env.begin(), env.end(), [&](double db) { return db >= peak - 20.0; });
-    const double strike =
-        static_cast<double>(begin + (first - env.begin()) * kHop + kWindow / 2) / static_cast<double>(kRate);
-    std::printf("note %2d: strikes at %.4f s (%+.1f ms)\n", k, strike, 1000.0 * (strike - kStrike[k]));
+    const auto first =
+        std::find_if(env.begin(), env.end(), [&](double db) { return db >= peak - 20.0; });
+    const double strike = static_cast<double>(begin + (first - env.begin()) * kHop + kWindow / 2) /
+                          static_cast<double>(kRate);
+    std::printf("note %2d: strikes at %.4f s (%+.1f ms)\n", k, strike,
+                1000.0 * (strike - kStrike[k]));
     EXPECT_NEAR(strike, kStrike[k], 0.005);
 }
 
@@ -494,9 +505,10 @@ TEST_P(NoteSlot, IsQuietBeforeTheStrikeAndDiesAwayWithinTheSecond)
 {
     const int k = GetParam();
     const double peak = slotPeakDb(k);
-    const auto before = envelopeDb(sound_->mid, sampleAt(slotStartSeconds(k)), sampleAt(kStrike[k] - 0.03), 882, 220);
-    const auto after =
-        envelopeDb(sound_->mid, sampleAt(slotStartSeconds(k) + 1.0), sampleAt(slotStartSeconds(k + 1)), 882, 220);
+    const auto before = envelopeDb(sound_->mid, sampleAt(slotStartSeconds(k)),
+                                   sampleAt(kStrike[k] - 0.03), 882, 220);
+    const auto after = envelopeDb(sound_->mid, sampleAt(slotStartSeconds(k) + 1.0),
+                                  sampleAt(slotStartSeconds(k + 1)), 882, 220);
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(after.empty());
     const double loudestBefore = *std::max_element(before.begin(), before.end());
@@ -513,8 +525,10 @@ TEST_P(NoteSlot, IsQuietBeforeTheStrikeAndDiesAwayWithinTheSecond)
         }
     }
     const double diesAt = kStrike[k] + static_cast<double>(last * hop + 882) / kRate;
-    std::printf("note %2d: peak %.1f dB, before %.1f dB, after %.1f dB, -40 dB at %.3f s (%.0f ms early)\n", k, peak,
-                loudestBefore - peak, loudestAfter - peak, diesAt, 1000.0 * (slotStartSeconds(k) + 1.0 - diesAt));
+    std::printf(
+        "note %2d: peak %.1f dB, before %.1f dB, after %.1f dB, -40 dB at %.3f s (%.0f ms early)\n",
+        k, peak, loudestBefore - peak, loudestAfter - peak, diesAt,
+        1000.0 * (slotStartSeconds(k) + 1.0 - diesAt));
 
     EXPECT_LT(loudestBefore, peak - 40.0);
     EXPECT_LT(loudestAfter, peak - 40.0);
@@ -550,12 +564,13 @@ TEST_F(Recording, NotesAreEvenlyLoud)
     // Level of each note over its first 0.3 s.
     std::vector<double> level;
     for (int k = 0; k < kNotes; ++k) {
-        const auto env = envelopeDb(sound_->mid, sampleAt(kStrike[k]), sampleAt(kStrike[k] + 0.3), 13230, 13230);
+        const auto env =
+            envelopeDb(sound_->mid, sampleAt(kStrike[k]), sampleAt(kStrike[k] + 0.3), 13230, 13230);
         level.push_back(env.at(0));
     }
     const auto [quietest, loudest] = std::minmax_element(level.begin(), level.end());
-    std::printf("note levels from %.2f dB (note %td) to %.2f dB (note %td)\n", *quietest, quietest - level.begin(),
-                *loudest, loudest - level.begin());
+    std::printf("note levels from %.2f dB (note %td) to %.2f dB (note %td)\n", *quietest,
+                quietest - level.begin(), *loudest, loudest - level.begin());
     EXPECT_LT(*loudest - *quietest, 1.5);
 }
 
@@ -565,7 +580,8 @@ TEST_F(Recording, NotesAreEvenlyLoud)
 TEST_F(Recording, NotesAreNoBrighterThanAGrand)
 {
     for (int k = 0; k < kNotes; ++k) {
-        const double ratio = centroidHz(&sound_->mid[sampleAt(kStrike[k] + 0.1)], sampleAt(0.1)) / expectedHz(k);
+        const double ratio =
+            centroidHz(&sound_->mid[sampleAt(kStrike[k] + 0.1)], sampleAt(0.1)) / expectedHz(k);
         std::printf("note %2d: brightness %.3f\n", k, ratio);
         if (kKeys[k] >= 65) {  // F4
             EXPECT_LE(ratio, 1.5) << "note " << k;
@@ -596,7 +612,8 @@ TEST_F(Recording, LastSlotHoldsOnlyHiss)
     for (std::size_t s = begin; s + kSeg <= x.size(); s += kSeg / 2) {
         std::vector<std::complex<double>> a(kSeg);
         for (std::size_t i = 0; i < kSeg; ++i) {
-            a[i] = x[s + i] * (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / kSeg));
+            a[i] = x[s + i] *
+                   (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / kSeg));
         }
         fft(a);
         for (std::size_t i = 0; i < power.size(); ++i) {

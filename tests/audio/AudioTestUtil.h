@@ -19,7 +19,8 @@
 // goes back afterwards.
 class TempCwd {
 public:
-    TempCwd() : old_(QDir::currentPath()) {
+    TempCwd() : old_(QDir::currentPath())
+    {
         EXPECT_TRUE(dir_.isValid());
         EXPECT_TRUE(QDir::setCurrent(dir_.path()));
     }
@@ -32,19 +33,21 @@ private:
     QTemporaryDir dir_;
 };
 
-inline QByteArray ReadFileBytes(const QString& name) {
+inline QByteArray ReadFileBytes(const QString& name)
+{
     QFile f(name);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
+    if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
 }
 
-inline QByteArray ResourceBytes() {
+inline QByteArray ResourceBytes()
+{
     return ReadFileBytes(QStringLiteral(":/SCALE"));
 }
 
 // The built-in recording as the player decodes it, decoded once.
-inline const std::vector<int16_t>& DecodedScale() {
+inline const std::vector<int16_t>& DecodedScale()
+{
     static const std::vector<int16_t> pcm = [] {
         TempCwd cwd;
         ExtractScale();
@@ -53,28 +56,29 @@ inline const std::vector<int16_t>& DecodedScale() {
     return pcm;
 }
 
-inline int64_t MsToFrame(int32_t ms) {
+inline int64_t MsToFrame(int32_t ms)
+{
     return static_cast<int64_t>(ms) * AudioRate / 1000;
 }
 
 // Index of the first frame at or after `from` where any channel is not
 // zero, or -1.
-inline int64_t FirstSound(const std::vector<int16_t>& pcm, int64_t from = 0) {
+inline int64_t FirstSound(const std::vector<int16_t>& pcm, int64_t from = 0)
+{
     for (int64_t i = from * AudioChannels; i < static_cast<int64_t>(pcm.size()); ++i)
-        if (pcm[static_cast<size_t>(i)] != 0)
-            return i / AudioChannels;
+        if (pcm[static_cast<size_t>(i)] != 0) return i / AudioChannels;
     return -1;
 }
 
 // Whether frames [at, at+count) of `got` equal frames [from, from+count) of
 // `want`, both interleaved stereo.
 inline ::testing::AssertionResult SameFrames(const std::vector<int16_t>& got, int64_t at,
-                                              const std::vector<int16_t>& want, int64_t from,
-                                              int64_t count) {
+                                             const std::vector<int16_t>& want, int64_t from,
+                                             int64_t count)
+{
     if ((at + count) * AudioChannels > static_cast<int64_t>(got.size()))
         return ::testing::AssertionFailure()
-               << "output holds " << got.size() / AudioChannels << " frames, need "
-               << at + count;
+               << "output holds " << got.size() / AudioChannels << " frames, need " << at + count;
     if ((from + count) * AudioChannels > static_cast<int64_t>(want.size()))
         return ::testing::AssertionFailure() << "recording is shorter than asked";
     for (int64_t i = 0; i < count * AudioChannels; ++i) {
@@ -82,16 +86,16 @@ inline ::testing::AssertionResult SameFrames(const std::vector<int16_t>& got, in
         const auto w = want[static_cast<size_t>(from * AudioChannels + i)];
         if (g != w)
             return ::testing::AssertionFailure()
-                   << "frame " << i / AudioChannels << " channel " << i % AudioChannels
-                   << ": got " << g << ", want " << w;
+                   << "frame " << i / AudioChannels << " channel " << i % AudioChannels << ": got "
+                   << g << ", want " << w;
     }
     return ::testing::AssertionSuccess();
 }
 
 // Whether frames [at, end) of `got` are all silence.
-inline ::testing::AssertionResult SilentFrom(const std::vector<int16_t>& got, int64_t at) {
+inline ::testing::AssertionResult SilentFrom(const std::vector<int16_t>& got, int64_t at)
+{
     const int64_t sound = FirstSound(got, at);
-    if (sound >= 0)
-        return ::testing::AssertionFailure() << "sound at frame " << sound;
+    if (sound >= 0) return ::testing::AssertionFailure() << "sound at frame " << sound;
     return ::testing::AssertionSuccess();
 }

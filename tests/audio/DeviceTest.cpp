@@ -22,10 +22,12 @@ namespace {
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+    {
         qputenv(name, value);
     }
-    ~ScopedEnv() {
+    ~ScopedEnv()
+    {
         if (had_)
             qputenv(name_, old_);
         else
@@ -38,7 +40,8 @@ private:
     QByteArray old_;
 };
 
-std::string OpenError() {
+std::string OpenError()
+{
     try {
         auto player = OpenPlayer();
     } catch (const std::runtime_error& e) {
@@ -47,14 +50,15 @@ std::string OpenError() {
     return "(opened)";
 }
 
-bool IsDecoderText(const std::string& text) {
+bool IsDecoderText(const std::string& text)
+{
     for (int code = MPG123_ERR; code < 100; ++code)
-        if (text == mpg123_plain_strerror(code))
-            return code != MPG123_OK;
+        if (text == mpg123_plain_strerror(code)) return code != MPG123_OK;
     return false;
 }
 
-TEST(OpenPlayer, DecoderErrorsCarryTheDecodersText) {
+TEST(OpenPlayer, DecoderErrorsCarryTheDecodersText)
+{
     const struct {
         const char* what;
         QByteArray content;  // empty: no file
@@ -78,7 +82,8 @@ TEST(OpenPlayer, DecoderErrorsCarryTheDecodersText) {
     }
 }
 
-TEST(OpenPlayer, NoSoundOutputCarriesSdlsText) {
+TEST(OpenPlayer, NoSoundOutputCarriesSdlsText)
+{
     TempCwd cwd;
     ExtractScale();
     ScopedEnv driver("SDL_AUDIODRIVER", "no-such-output");
@@ -88,7 +93,8 @@ TEST(OpenPlayer, NoSoundOutputCarriesSdlsText) {
     EXPECT_NE(error.find("no-such-output"), std::string::npos) << error;
 }
 
-TEST(OpenPlayer, PlaysOnTheDummyOutput) {
+TEST(OpenPlayer, PlaysOnTheDummyOutput)
+{
     InitNoteStart();
     TempCwd cwd;
     ExtractScale();
@@ -100,9 +106,8 @@ TEST(OpenPlayer, PlaysOnTheDummyOutput) {
     for (int32_t k : {2, 15}) {
         player->PlayNote(k);
         const int32_t end = std::min<int32_t>(
-            NoteStart[k] + 1000,
-            static_cast<int32_t>(static_cast<int64_t>(DecodedScale().size()) / AudioChannels *
-                                 1000 / AudioRate));
+            NoteStart[k] + 1000, static_cast<int32_t>(static_cast<int64_t>(DecodedScale().size()) /
+                                                      AudioChannels * 1000 / AudioRate));
         EXPECT_EQ(player->Device()->PositionMs(), end) << "note " << k;
     }
     player->PlayAll();
@@ -116,7 +121,8 @@ TEST(OpenPlayer, PlaysOnTheDummyOutput) {
 // The whole path through SDL's disk output, which writes every frame the
 // callback hands out to a file: each note is its slot, sample for sample,
 // 44,100 frames long, with silence around it.
-TEST(OpenPlayer, DiskOutputHoldsExactlyTheNotes) {
+TEST(OpenPlayer, DiskOutputHoldsExactlyTheNotes)
+{
     InitNoteStart();
     const std::vector<int16_t>& pcm = DecodedScale();
     const int64_t total = static_cast<int64_t>(pcm.size()) / AudioChannels;
@@ -129,8 +135,7 @@ TEST(OpenPlayer, DiskOutputHoldsExactlyTheNotes) {
         ScopedEnv driver("SDL_AUDIODRIVER", "disk");
         ScopedEnv file("SDL_DISKAUDIOFILE", QByteArray::fromStdString(rawName));
         auto player = OpenPlayer();
-        for (int32_t k : notes)
-            player->PlayNote(k);
+        for (int32_t k : notes) player->PlayNote(k);
         player->Close();
     }
     const QByteArray bytes = ReadFileBytes(QString::fromStdString(rawName));
@@ -165,17 +170,18 @@ TEST(OpenPlayer, DiskOutputHoldsExactlyTheNotes) {
 }
 
 // Waits until `done` holds; false when it has not within a generous limit.
-bool WaitFor(const std::function<bool()>& done) {
+bool WaitFor(const std::function<bool()>& done)
+{
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
+        if (std::chrono::steady_clock::now() > limit) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
 }
 
-std::vector<int16_t> ReadRaw(const std::string& name) {
+std::vector<int16_t> ReadRaw(const std::string& name)
+{
     const QByteArray bytes = ReadFileBytes(QString::fromStdString(name));
     std::vector<int16_t> raw(static_cast<size_t>(bytes.size()) / sizeof(int16_t));
     std::memcpy(raw.data(), bytes.data(), raw.size() * sizeof(int16_t));
@@ -188,7 +194,8 @@ constexpr auto QuickIdle = std::chrono::milliseconds(300);
 // The output stream runs only while something sounds and shortly after:
 // closed after the start-up check, opened by a play, kept open by a long
 // play and by notes that follow each other, closed once quiet.
-TEST(SoundOutput, StreamOpensForSoundAndClosesWhenIdle) {
+TEST(SoundOutput, StreamOpensForSoundAndClosesWhenIdle)
+{
     InitNoteStart();
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     auto dev = std::make_unique<TSdlAudioDevice>(DecodedScale(), QuickIdle);
@@ -238,7 +245,8 @@ TEST(SoundOutput, StreamOpensForSoundAndClosesWhenIdle) {
 // first note after the stream has closed is its slot from the very first
 // frame, sample for sample, 44,100 frames long. An opening that fails after
 // start-up sounds nothing and reports nothing, and the next note plays.
-TEST(SoundOutput, FirstNoteAfterIdleIsWholeAndAFailedOpenIsSilent) {
+TEST(SoundOutput, FirstNoteAfterIdleIsWholeAndAFailedOpenIsSilent)
+{
     InitNoteStart();
     const std::vector<int16_t>& pcm = DecodedScale();
     TempCwd cwd;

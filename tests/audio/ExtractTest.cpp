@@ -13,11 +13,13 @@
 
 namespace {
 
-QByteArray AssetBytes() {
+QByteArray AssetBytes()
+{
     return ReadFileBytes(QString::fromUtf8(TONVELL_SCALE_MP3));
 }
 
-TEST(ExtractScale, WritesTheRecordingByteForByte) {
+TEST(ExtractScale, WritesTheRecordingByteForByte)
+{
     const QByteArray asset = AssetBytes();
     ASSERT_FALSE(asset.isEmpty());
     EXPECT_EQ(ResourceBytes(), asset);
@@ -27,7 +29,8 @@ TEST(ExtractScale, WritesTheRecordingByteForByte) {
     EXPECT_EQ(ReadFileBytes("scale.mp3"), asset);
 }
 
-TEST(ExtractScale, ReplacesAnExistingFile) {
+TEST(ExtractScale, ReplacesAnExistingFile)
+{
     const QByteArray asset = AssetBytes();
     struct Case {
         const char* what;
@@ -54,7 +57,8 @@ TEST(ExtractScale, ReplacesAnExistingFile) {
     }
 }
 
-void ExpectCannotCreate() {
+void ExpectCannotCreate()
+{
     try {
         ExtractScale();
         ADD_FAILURE() << "no error";
@@ -64,7 +68,8 @@ void ExpectCannotCreate() {
 }
 
 #ifndef _WIN32
-std::string Permissions(const std::string& path) {
+std::string Permissions(const std::string& path)
+{
     struct stat st {};
     return lstat(path.c_str(), &st) == 0 ? std::to_string(st.st_mode & 07777) : "gone";
 }
@@ -72,7 +77,8 @@ std::string Permissions(const std::string& path) {
 // What is named scale.mp3 but is no file of the game's own: a pipe or a link
 // is replaced by the recording, never followed, and whatever a link leads
 // to stays as it was, its permissions too.
-TEST(ExtractScale, PipesAndLinksAreReplacedNotFollowed) {
+TEST(ExtractScale, PipesAndLinksAreReplacedNotFollowed)
+{
     const QByteArray asset = AssetBytes();
     // A hang guard: a pipe used to be waited on forever.
     struct HangGuard {
@@ -106,7 +112,8 @@ TEST(ExtractScale, PipesAndLinksAreReplacedNotFollowed) {
         else
             ASSERT_EQ(symlink(c.target.c_str(), "scale.mp3"), 0) << c.what;
         ASSERT_NO_THROW(ExtractScale()) << c.what;
-        EXPECT_TRUE(QFileInfo("scale.mp3").isFile() && !QFileInfo("scale.mp3").isSymLink()) << c.what;
+        EXPECT_TRUE(QFileInfo("scale.mp3").isFile() && !QFileInfo("scale.mp3").isSymLink())
+            << c.what;
         EXPECT_EQ(ReadFileBytes("scale.mp3"), asset) << c.what;
     }
     EXPECT_EQ(ReadFileBytes(QString::fromStdString(readOnly)), "mine");
@@ -117,7 +124,8 @@ TEST(ExtractScale, PipesAndLinksAreReplacedNotFollowed) {
 
 // A scale.mp3 the player made read-only keeps its promise: the start fails,
 // and the file, its permissions and the directory stay as they were.
-TEST(ExtractScale, ReadOnlyFileOfThePlayer) {
+TEST(ExtractScale, ReadOnlyFileOfThePlayer)
+{
     TempCwd cwd;
     const uid_t uid = geteuid();
     if (uid == 0) {
@@ -134,21 +142,24 @@ TEST(ExtractScale, ReadOnlyFileOfThePlayer) {
     ExpectCannotCreate();
     EXPECT_EQ(ReadFileBytes("scale.mp3"), "old");
     EXPECT_EQ(Permissions("scale.mp3"), "292");
-    EXPECT_EQ(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"scale.mp3"});
+    EXPECT_EQ(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"scale.mp3"});
     if (uid == 0) {
         ASSERT_EQ(seteuid(0), 0);
     }
 }
 #endif
 
-TEST(ExtractScale, DirectoryNamedScaleMp3) {
+TEST(ExtractScale, DirectoryNamedScaleMp3)
+{
     TempCwd cwd;
     ASSERT_TRUE(QDir().mkdir("scale.mp3"));
     ExpectCannotCreate();
     EXPECT_TRUE(QFileInfo("scale.mp3").isDir());
 }
 
-TEST(ExtractScale, ReadOnlyDirectory) {
+TEST(ExtractScale, ReadOnlyDirectory)
+{
     TempCwd cwd;
     const auto full = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
@@ -171,7 +182,8 @@ TEST(ExtractScale, ReadOnlyDirectory) {
     QFile::setPermissions(cwd.Path(), full);
 }
 
-TEST(ExtractScale, DirectoryThatIsGone) {
+TEST(ExtractScale, DirectoryThatIsGone)
+{
 #ifdef _WIN32
     GTEST_SKIP() << "the current directory cannot be removed here";
 #else

@@ -14,7 +14,8 @@ constexpr int64_t Chunk = 512;
 
 class PlayerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         InitNoteStart();
         auto dev = std::make_unique<TMemoryAudioDevice>(DecodedScale(), Chunk);
         device = dev.get();
@@ -38,7 +39,8 @@ struct NoteCase {
 
 class PlayNoteTest : public PlayerTest, public ::testing::WithParamInterface<NoteCase> {};
 
-TEST_P(PlayNoteTest, HandsOutExactlyOneSecondOfItsSlot) {
+TEST_P(PlayNoteTest, HandsOutExactlyOneSecondOfItsSlot)
+{
     const NoteCase c = GetParam();
     const int64_t start = MsToFrame(NoteStart[c.k]);
     ASSERT_LE(start + NoteFrames, total) << "the recording must hold slot " << c.k;
@@ -46,8 +48,7 @@ TEST_P(PlayNoteTest, HandsOutExactlyOneSecondOfItsSlot) {
     TNotePlayer::Clock::time_point deadline{};
     player->SetWaiter([&](TNotePlayer::Clock::time_point d) {
         deadline = d;
-        for (int i = 0; i < c.pullsDuringWait; ++i)
-            device->Pull(Chunk);
+        for (int i = 0; i < c.pullsDuringWait; ++i) device->Pull(Chunk);
     });
     const auto before = TNotePlayer::Clock::now();
     player->PlayNote(c.k);
@@ -73,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Slots, PlayNoteTest,
                                            NoteCase{1, 40}, NoteCase{7, 86}, NoteCase{8, 87},
                                            NoteCase{14, 10}));
 
-TEST_F(PlayerTest, NotesBackToBackEachStartAtTheirSlot) {
+TEST_F(PlayerTest, NotesBackToBackEachStartAtTheirSlot)
+{
     player->SetWaiter([&](TNotePlayer::Clock::time_point) { device->Pull(20 * Chunk); });
     const int32_t notes[] = {5, 4, 2, 5};
     for (int32_t k : notes) {
@@ -85,14 +87,16 @@ TEST_F(PlayerTest, NotesBackToBackEachStartAtTheirSlot) {
     }
 }
 
-TEST_F(PlayerTest, DefaultWaitLastsTheSecond) {
+TEST_F(PlayerTest, DefaultWaitLastsTheSecond)
+{
     const auto before = TNotePlayer::Clock::now();
     player->PlayNote(3);
     EXPECT_GE(TNotePlayer::Clock::now() - before, std::chrono::milliseconds(1000));
     EXPECT_TRUE(SameFrames(device->Output(), 0, pcm, MsToFrame(NoteStart[3]), NoteFrames));
 }
 
-TEST_F(PlayerTest, LastSlotRunsOffTheEndOfTheRecording) {
+TEST_F(PlayerTest, LastSlotRunsOffTheEndOfTheRecording)
+{
     const int64_t start = MsToFrame(NoteStart[15]);
     ASSERT_LT(start, total);
     ASSERT_LT(total - start, NoteFrames) << "slot 15 reaches past the recording's end";
@@ -109,7 +113,8 @@ TEST_F(PlayerTest, LastSlotRunsOffTheEndOfTheRecording) {
 
 // PlayAll with the guard ticking every 100 ms of output: the output is the
 // recording from its start to a little past 10000 ms, then silence.
-TEST_F(PlayerTest, GuardStopsPlayAllAfterTheEighthNote) {
+TEST_F(PlayerTest, GuardStopsPlayAllAfterTheEighthNote)
+{
     player->PlayAll();
     const int64_t tickFrames = MsToFrame(100);
     int64_t pulled = 0;
@@ -142,7 +147,8 @@ TEST_F(PlayerTest, GuardStopsPlayAllAfterTheEighthNote) {
     EXPECT_EQ(device->Mixer().PositionFrames(), stoppedAt);
 }
 
-TEST_F(PlayerTest, GuardActsOnlyFromTenSeconds) {
+TEST_F(PlayerTest, GuardActsOnlyFromTenSeconds)
+{
     struct Case {
         int32_t ms;
         bool stops;
@@ -161,7 +167,8 @@ TEST_F(PlayerTest, GuardActsOnlyFromTenSeconds) {
     EXPECT_EQ(device->PositionMs(), 12000);
 }
 
-TEST_F(PlayerTest, SeekStopsAPlayAndStopKeepsThePosition) {
+TEST_F(PlayerTest, SeekStopsAPlayAndStopKeepsThePosition)
+{
     player->PlayAll();
     device->Pull(1000);
     device->Stop();
@@ -183,7 +190,8 @@ TEST_F(PlayerTest, SeekStopsAPlayAndStopKeepsThePosition) {
     EXPECT_TRUE(SameFrames(device->Output(), 2000 + Chunk, pcm, MsToFrame(5000), Chunk));
 }
 
-TEST_F(PlayerTest, PlayNoteCutsPlayAll) {
+TEST_F(PlayerTest, PlayNoteCutsPlayAll)
+{
     player->PlayAll();
     device->Pull(3 * Chunk);
     device->ClearOutput();
@@ -204,7 +212,8 @@ public:
     void Close() override { throw std::runtime_error("close"); }
 };
 
-TEST(PlayerFailures, DeviceFailuresAreIgnored) {
+TEST(PlayerFailures, DeviceFailuresAreIgnored)
+{
     InitNoteStart();
     TNotePlayer player(std::make_unique<BrokenDevice>());
     bool waited = false;

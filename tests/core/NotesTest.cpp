@@ -69,10 +69,20 @@ TEST(NoteNames, DisplayNameFollowsTheEightNameTable)
         int32_t k;
         const char* name;
     } cases[] = {
-        {0, "1옥도"}, {5, "1옥라"}, {7, "1옥도"}, {8, "2옥도"}, {9, "2옥레"},
-        {14, "2옥시"}, {15, "2옥도"}, {23, "2옥도"}, {2147483647, "2옥도"},
+        {0, "1옥도"},
+        {5, "1옥라"},
+        {7, "1옥도"},
+        {8, "2옥도"},
+        {9, "2옥레"},
+        {14, "2옥시"},
+        {15, "2옥도"},
+        {23, "2옥도"},
+        {2147483647, "2옥도"},
         // No slot is negative: no name, and nothing read outside the table.
-        {-1, ""}, {-8, ""}, {-9, ""}, {-2147483647 - 1, ""},
+        {-1, ""},
+        {-8, ""},
+        {-9, ""},
+        {-2147483647 - 1, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(DisplayName(c.k), c.name) << c.k;
     EXPECT_STREQ(OctaveLabel(7), "1옥");

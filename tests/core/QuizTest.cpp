@@ -1,7 +1,7 @@
+#include "Quiz.h"
 #include "Errors.h"
 #include "Fakes.h"
 #include "Notes.h"
-#include "Quiz.h"
 #include "Records.h"
 #include "TempDir.h"
 
@@ -91,7 +91,8 @@ TEST_F(QuizTest, CountAbove100IsRefusedAndChangesNothing)
     player.Played.clear();
 
     StartQuiz("101");
-    EXPECT_EQ(display.Notices, (std::vector<std::string>{"재생 가능한 최대 노드수는 100 개 입니다."}));
+    EXPECT_EQ(display.Notices,
+              (std::vector<std::string>{"재생 가능한 최대 노드수는 100 개 입니다."}));
     EXPECT_TRUE(SameState(QuizState, before));
     EXPECT_EQ(NoteGenerator, generator);
     EXPECT_TRUE(player.Played.empty());

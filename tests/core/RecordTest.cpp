@@ -1,5 +1,5 @@
-#include "Quiz.h"
 #include "Record.h"
+#include "Quiz.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,8 @@ TEST(RecordTest, StoredLineReadsBackAsTheSameRecord)
         const std::string stored = StoredLine(r);
         ASSERT_GE(stored.size(), 2u);
         EXPECT_EQ(stored.substr(stored.size() - 2), "\r\n");
-        EXPECT_TRUE(Same(ParseRecord(std::string_view(stored).substr(0, stored.size() - 2)), r)) << stored;
+        EXPECT_TRUE(Same(ParseRecord(std::string_view(stored).substr(0, stored.size() - 2)), r))
+            << stored;
     }
     EXPECT_EQ(StoredLine({{2, 5}, {2, 4}, 0}), "2 5 = 2 4 : 0\r\n");
     EXPECT_EQ(DisplayLine({{8, 14}, {7}, 3}), "2옥도 2옥시 = 1옥도 : 성공\n");

@@ -1,11 +1,11 @@
 // Records files that were touched from outside the program, played through
 // the real engine and the real records file.
-#include "Sanitizer.h"
 #include "Errors.h"
-#include "PlatformFiles.h"
 #include "Notes.h"
+#include "PlatformFiles.h"
 #include "Quiz.h"
 #include "Records.h"
+#include "Sanitizer.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -150,11 +150,14 @@ TEST_F(RecordsFaults, OnlyARegularFileIsReadOrAppendedTo)
     };
     const Case cases[] = {
         {"a pipe nobody writes to", [] { ASSERT_EQ(mkfifo(RecordsFileName, 0644), 0); }, isFifo},
-        {"a link to /dev/zero", [] { std::filesystem::create_symlink("/dev/zero", RecordsFileName); },
+        {"a link to /dev/zero",
+         [] { std::filesystem::create_symlink("/dev/zero", RecordsFileName); },
          linksTo("/dev/zero")},
-        {"a link to /dev/urandom", [] { std::filesystem::create_symlink("/dev/urandom", RecordsFileName); },
+        {"a link to /dev/urandom",
+         [] { std::filesystem::create_symlink("/dev/urandom", RecordsFileName); },
          linksTo("/dev/urandom")},
-        {"a link to /dev/null", [] { std::filesystem::create_symlink("/dev/null", RecordsFileName); },
+        {"a link to /dev/null",
+         [] { std::filesystem::create_symlink("/dev/null", RecordsFileName); },
          linksTo("/dev/null")},
     };
     HangGuard guard;
@@ -209,8 +212,8 @@ TEST_F(RecordsFaults, ReadingStopsAtTheFirstDamagedLine)
     constexpr long long FourGiB = 4LL << 30;
     struct Case {
         const char* what;
-        std::string head;   // written first
-        long long sparse;   // then the file made this long with NUL bytes
+        std::string head;  // written first
+        long long sparse;  // then the file made this long with NUL bytes
     };
     const Case cases[] = {
         {"4 GiB of NUL bytes", "", FourGiB},
@@ -240,7 +243,8 @@ TEST_F(RecordsFaults, ReadingStopsAtTheFirstDamagedLine)
 TEST_F(RecordsFaults, NoMemoryForTheViewLeavesTheFileAlone)
 {
 #ifdef TONVELL_ASAN
-    GTEST_SKIP() << "AddressSanitizer's allocator ends the process when memory runs out, where the ordinary one "
+    GTEST_SKIP() << "AddressSanitizer's allocator ends the process when memory runs out, where the "
+                    "ordinary one "
                     "reports it";
 #endif
     // 23 MB of valid history, about four times that as readable text.
@@ -248,7 +252,12 @@ TEST_F(RecordsFaults, NoMemoryForTheViewLeavesTheFileAlone)
     for (int i = 0; data.size() < 23'000'000; ++i) data += "1 2 3 4 5 6 7 = 1 2 3 4 5 6 7 : 1\r\n";
     WriteFile(RecordsFileName, data);
 
-    enum : int { ReportedNoMemory = 0, Built = 1, OtherError = 2, Reset = 3 };
+    enum : int {
+        ReportedNoMemory = 0,
+        Built = 1,
+        OtherError = 2,
+        Reset = 3
+    };
     for (const bool compact : {false, true}) {
         SCOPED_TRACE(compact ? "records window text" : "list of lines");
         const pid_t child = fork();
@@ -256,7 +265,9 @@ TEST_F(RecordsFaults, NoMemoryForTheViewLeavesTheFileAlone)
         if (child == 0) {
             long pages = 0;
             std::ifstream("/proc/self/statm") >> pages;
-            const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (24 << 20);
+            const rlim_t room =
+                static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                (24 << 20);
             const rlimit limit{room, room};
             setrlimit(RLIMIT_AS, &limit);
             int result = OtherError;
@@ -268,8 +279,7 @@ TEST_F(RecordsFaults, NoMemoryForTheViewLeavesTheFileAlone)
                 result = std::filesystem::exists(RecordsFileName) ? Built : Reset;
             } catch (const std::bad_alloc&) {
                 result = ReportedNoMemory;
-            } catch (...) {
-            }
+            } catch (...) {}
             _exit(result);
         }
         int status = 0;
@@ -333,7 +343,8 @@ TEST_F(RecordsFaults, ShortWriteTakesBackOnlyItsOwnBytes)
         int status = 0;
         ASSERT_EQ(waitpid(full, &status, 0), full);
         EXPECT_EQ(failed, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a cut line was reported written";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "a cut line was reported written";
         // Exactly the good lines, whole, and nothing else.
         std::string expected;
         for (int i = 0; i < Lines; ++i) expected += line;

@@ -1,7 +1,7 @@
+#include "Records.h"
 #include "Errors.h"
 #include "Notes.h"
 #include "Quiz.h"
-#include "Records.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +39,8 @@ TEST_F(RecordsTest, WriterAppendsTheExactLine)
     QuizState.Answers[1] = 14;
     EXPECT_EQ(WriteRecord(true), "");
     EXPECT_EQ(ReadFile(RecordsFileName), "2 5 = 2 4 : 0\r\n2 15 = 2 14 : 1\r\n");
-    EXPECT_EQ(BuildRecordsView(), (Lines{"1옥미 1옥라 = 1옥미 1옥솔 : 실패\n",
-                                         "1옥미 2옥도 = 1옥미 2옥시 : 성공\n"}));
+    EXPECT_EQ(BuildRecordsView(),
+              (Lines{"1옥미 1옥라 = 1옥미 1옥솔 : 실패\n", "1옥미 2옥도 = 1옥미 2옥시 : 성공\n"}));
 }
 
 TEST_F(RecordsTest, MissingAndEmptyFile)
@@ -57,11 +57,11 @@ TEST_F(RecordsTest, FormatsStoredLines)
         {"2 5 = 2 4 : 0", "1옥미 1옥라 = 1옥미 1옥솔 : 실패\n"},
         {"5 4 2 = 5 4 2 : 1", "1옥라 1옥솔 1옥미 = 1옥라 1옥솔 1옥미 : 성공\n"},
         {"10 = 9 : 0", "2옥미 = 2옥레 : 실패\n"},
-        {"2 = 2 :  1", "1옥미 = 1옥미 : 성공\n"},      // extra spaces before the verdict
+        {"2 = 2 :  1", "1옥미 = 1옥미 : 성공\n"},  // extra spaces before the verdict
         {"7 8 = 7 8 : 7", "1옥도 2옥도 = 1옥도 2옥도 : 성공\n"},
         {"23 = 2147483647 : 0", "2옥도 = 2옥도 : 실패\n"},
         {"$A = 0x0A : $0", "2옥미 = 2옥미 : 실패\n"},  // hexadecimal tokens
-        {"= : 1", "= : 성공\n"},                        // a quiz of no notes
+        {"= : 1", "= : 성공\n"},                       // a quiz of no notes
         {"1 = : 0", "1옥레 = : 실패\n"},               // fewer answers than questions
     };
     for (const auto& [line, text] : cases) EXPECT_EQ(FormatRecord(line), text) << line;
@@ -85,23 +85,23 @@ TEST_F(RecordsTest, EveryLineEndReadsAndNoneAddsAnEmptyLine)
 TEST_F(RecordsTest, DamagedLineAnywhereDeletesTheFile)
 {
     const std::string damaged[] = {
-        "",                 // an empty line
-        "2  5 = 2 4 : 0",   // two spaces among the questions
-        "2 = 2  4 : 0",     // two spaces among the answers
-        "2 x = 2 : 1",      // a token that is not a number
-        "2 = 2 : 1 ",       // anything after the verdict
+        "",                // an empty line
+        "2  5 = 2 4 : 0",  // two spaces among the questions
+        "2 = 2  4 : 0",    // two spaces among the answers
+        "2 x = 2 : 1",     // a token that is not a number
+        "2 = 2 : 1 ",      // anything after the verdict
         "2 = 2 : 1x",
-        "2 = 2 :",          // no verdict
+        "2 = 2 :",  // no verdict
         "2 = 2 : ",
-        "2 = 2",            // no verdict part at all
+        "2 = 2",  // no verdict part at all
         "2 5",
         "2",
-        "-1 = 2 : 1",       // a negative note
+        "-1 = 2 : 1",  // a negative note
         "$FFFFFFFF = 1 : 1",
         "2 = -3 : 0",
         "99999999999 = 1 : 1",
         "2\t= 2 : 1",
-        " 2 = 2 : 1",       // a leading space is an empty token
+        " 2 = 2 : 1",  // a leading space is an empty token
         std::string("2 = 2 : 1\0", 10),
         "\xff\xfe garbage",
     };

@@ -12,13 +12,13 @@
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-#define FUZZ_CHECK(cond, what)                                                        \
-    do {                                                                              \
-        if (!(cond)) {                                                                \
-            std::fprintf(stderr, "FUZZ_CHECK failed at %s:%d: %s\n  %s\n", __FILE__, \
-                         __LINE__, #cond, std::string(what).c_str());                 \
-            std::abort();                                                             \
-        }                                                                             \
+#define FUZZ_CHECK(cond, what)                                                                     \
+    do {                                                                                           \
+        if (!(cond)) {                                                                             \
+            std::fprintf(stderr, "FUZZ_CHECK failed at %s:%d: %s\n  %s\n", __FILE__, __LINE__,     \
+                         #cond, std::string(what).c_str());                                        \
+            std::abort();                                                                          \
+        }                                                                                          \
     } while (0)
 
 inline std::string_view AsText(const uint8_t* data, size_t size)

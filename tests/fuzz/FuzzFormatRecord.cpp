@@ -35,10 +35,10 @@ void CheckAnyLine(std::string_view line)
     std::optional<std::string> got;
     try {
         got = FormatRecord(line);
-    } catch (const std::exception&) {
-    }
-    FUZZ_CHECK(got == expected, "line '" + std::string(line) + "': got '" + got.value_or("<error>") +
-                                    "', expected '" + expected.value_or("<error>") + "'");
+    } catch (const std::exception&) {}
+    FUZZ_CHECK(got == expected, "line '" + std::string(line) + "': got '" +
+                                    got.value_or("<error>") + "', expected '" +
+                                    expected.value_or("<error>") + "'");
 }
 
 // The bytes as a judged attempt: a quiz of up to 100 questions of the

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // in memory where the system offers it, and never in the directory the
     // run starts in (a source tree, perhaps). It is removed at the end; only
     // a run stopped by a finding leaves it behind, empty.
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const fs::path base =
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     std::random_device rd;
     do {
         WorkDir = base / ("tonvell-fuzz-" + std::to_string(rd()));

@@ -32,10 +32,11 @@ int main(int argc, char** argv)
     LLVMFuzzerInitialize(&argc, &argv);  // may change the current directory
     for (const fs::path& f : files) {
         std::ifstream in(f, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                      std::istreambuf_iterator<char>());
         static const uint8_t none = 0;  // libFuzzer never passes a null pointer either
-        LLVMFuzzerTestOneInput(bytes.empty() ? &none : reinterpret_cast<const uint8_t*>(bytes.data()),
-                               bytes.size());
+        LLVMFuzzerTestOneInput(
+            bytes.empty() ? &none : reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
     std::printf("%zu inputs passed\n", files.size());
     return 0;

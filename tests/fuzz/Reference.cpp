@@ -67,7 +67,8 @@ std::string ConvertMessage(std::string_view text)
 
 std::string NoteWord(int32_t note)
 {
-    return std::string(note >= 8 ? "2옥" : "1옥") + std::string(Names[static_cast<size_t>(note % 8)]);
+    return std::string(note >= 8 ? "2옥" : "1옥") +
+           std::string(Names[static_cast<size_t>(note % 8)]);
 }
 
 namespace {
@@ -129,7 +130,8 @@ std::vector<int32_t> NotesOfWord(std::string_view word, int32_t maxNote)
 {
     std::vector<int32_t> notes;
     for (int32_t k = 0; k <= maxNote; ++k) {
-        if ((k < 16 ? FirstWords()[static_cast<size_t>(k)] : NoteWord(k)) == word) notes.push_back(k);
+        if ((k < 16 ? FirstWords()[static_cast<size_t>(k)] : NoteWord(k)) == word)
+            notes.push_back(k);
     }
     return notes;
 }

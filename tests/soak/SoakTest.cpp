@@ -2,13 +2,13 @@
 // real note player on an in-memory sound output and the real records file.
 // Every attempt must be in the file, the file must read back whole, every
 // note must sound whole, and resident memory must not grow.
-#include "Sanitizer.h"
+#include "Measure.h"
 #include "MemoryAudioDevice.h"
 #include "NotePlayer.h"
 #include "Notes.h"
 #include "Quiz.h"
 #include "Records.h"
-#include "Measure.h"
+#include "Sanitizer.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -57,12 +57,15 @@ public:
         ++notes;
         const std::vector<int16_t>& out = device_->Output();
         const int64_t total = static_cast<int64_t>(pcm_.size()) / AudioChannels;
-        const int64_t from = std::min<int64_t>(static_cast<int64_t>(NoteStart[k]) * AudioRate / 1000, total);
+        const int64_t from =
+            std::min<int64_t>(static_cast<int64_t>(NoteStart[k]) * AudioRate / 1000, total);
         const int64_t frames = std::min<int64_t>(NoteFrames, total - from);
         const size_t samples = static_cast<size_t>(frames) * AudioChannels;
         if (out.size() < samples ||
-            std::memcmp(out.data(), pcm_.data() + from * AudioChannels, samples * sizeof(int16_t)) != 0 ||
-            std::any_of(out.begin() + static_cast<ptrdiff_t>(samples), out.end(), [](int16_t s) { return s != 0; })) {
+            std::memcmp(out.data(), pcm_.data() + from * AudioChannels,
+                        samples * sizeof(int16_t)) != 0 ||
+            std::any_of(out.begin() + static_cast<ptrdiff_t>(samples), out.end(),
+                        [](int16_t s) { return s != 0; })) {
             ++badNotes;
         }
         device_->ClearOutput();
@@ -80,7 +83,10 @@ private:
 struct CountingDisplay : IQuizDisplay {
     int notices = 0, successes = 0, failures = 0;
     void ShowNotice(const std::string&) override { ++notices; }
-    void ShowResult(const std::string& t) override { ++(t == VerdictSuccess ? successes : failures); }
+    void ShowResult(const std::string& t) override
+    {
+        ++(t == VerdictSuccess ? successes : failures);
+    }
 };
 
 std::string Numbers(const int32_t* v, int32_t n)
@@ -139,7 +145,9 @@ TEST_F(Soak, ThousandsOfAttemptsAreAllRecordedAndMemoryStaysFlat)
         const int32_t n = QuizState.QuizCount;
         std::vector<int32_t> keys(QuizState.QuizNotes, QuizState.QuizNotes + n);
         for (int32_t& k : keys) k = std::min(k, 14);  // no key answers slot 15
-        if (a % 2 == 1) keys[static_cast<size_t>(a) % keys.size()] = (keys[static_cast<size_t>(a) % keys.size()] + 1) % 15;
+        if (a % 2 == 1)
+            keys[static_cast<size_t>(a) % keys.size()] =
+                (keys[static_cast<size_t>(a) % keys.size()] + 1) % 15;
         const bool success = std::equal(keys.begin(), keys.end(), QuizState.QuizNotes);
 
         for (size_t i = 0; i < keys.size(); ++i) {
@@ -150,10 +158,10 @@ TEST_F(Soak, ThousandsOfAttemptsAreAllRecordedAndMemoryStaysFlat)
                 recordErrors += !out.recordError.empty();
             }
         }
-        const std::string line = Numbers(QuizState.QuizNotes, n) + "= " + Numbers(keys.data(), n) + ": " +
-                                 (success ? "1" : "0") + "\r\n";
-        const std::string text = Names(QuizState.QuizNotes, n) + "= " + Names(keys.data(), n) + ": " +
-                                 (success ? "성공\n" : "실패\n");
+        const std::string line = Numbers(QuizState.QuizNotes, n) + "= " + Numbers(keys.data(), n) +
+                                 ": " + (success ? "1" : "0") + "\r\n";
+        const std::string text = Names(QuizState.QuizNotes, n) + "= " + Names(keys.data(), n) +
+                                 ": " + (success ? "성공\n" : "실패\n");
         std::fputs(line.c_str(), expectedFile);
         std::fputs(text.c_str(), expectedView);
 

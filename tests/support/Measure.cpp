@@ -45,7 +45,9 @@ double TimeMs(int runs, const std::function<void()>& prepare, const std::functio
         prepare();
         const auto start = std::chrono::steady_clock::now();
         run();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
     }
     return Median(ms);
 }

@@ -2,10 +2,10 @@
 // window's handle, so Qt's own pointer grab decides which control gets them.
 #include "App.h"
 #include "BoxCatcher.h"
+#include "Keys.h"
 #include "Notes.h"
 #include "Quiz.h"
 #include "Records.h"
-#include "Keys.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
@@ -38,12 +38,12 @@ namespace {
 
 // What the fake sound device and note player saw.
 struct Probe {
-    std::vector<int32_t> notes;         // PlayNote calls, in order
-    std::vector<std::string> device;    // device calls: "seek 400", "play", "stop", ...
-    int32_t position = 0;               // the device's position, ms
+    std::vector<int32_t> notes;       // PlayNote calls, in order
+    std::vector<std::string> device;  // device calls: "seek 400", "play", "stop", ...
+    int32_t position = 0;             // the device's position, ms
     bool closed = false;
-    bool realPlay = false;              // play through TNotePlayer (one real second)
-    std::function<void()> afterNote;    // run after each note
+    bool realPlay = false;            // play through TNotePlayer (one real second)
+    std::function<void()> afterNote;  // run after each note
 };
 
 class FakeDevice : public IAudioDevice {
@@ -54,7 +54,10 @@ public:
         probe_->position = ms;
         probe_->device.push_back("seek " + std::to_string(ms));
     }
-    void Play(int64_t frames) override { probe_->device.push_back("play " + std::to_string(frames)); }
+    void Play(int64_t frames) override
+    {
+        probe_->device.push_back("play " + std::to_string(frames));
+    }
     void Stop() override { probe_->device.push_back("stop"); }
     int32_t PositionMs() const override { return probe_->position; }
     void Drain() override { probe_->device.push_back("drain"); }
@@ -69,7 +72,8 @@ private:
 class FakePlayer : public TNotePlayer {
 public:
     explicit FakePlayer(Probe* probe)
-        : TNotePlayer(std::make_unique<FakeDevice>(probe)), probe_(probe) {}
+        : TNotePlayer(std::make_unique<FakeDevice>(probe)), probe_(probe)
+    {}
     void PlayNote(int32_t k) override
     {
         probe_->notes.push_back(k);
@@ -182,10 +186,11 @@ private slots:
         QCOMPARE(form_->font().family(), QString("NanumGothic"));
         QCOMPARE(form_->font().pixelSize(), 11);
         // Every control the player meets is named for a screen reader.
-        for (QWidget* w : {static_cast<QWidget*>(form_->Edit_Roop), static_cast<QWidget*>(form_->Start),
-                           static_cast<QWidget*>(form_->Button3), static_cast<QWidget*>(form_->State),
-                           static_cast<QWidget*>(form_->Keyboard), static_cast<QWidget*>(form_->Label1),
-                           static_cast<QWidget*>(form_->Pitch)}) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(form_->Edit_Roop), static_cast<QWidget*>(form_->Start),
+              static_cast<QWidget*>(form_->Button3), static_cast<QWidget*>(form_->State),
+              static_cast<QWidget*>(form_->Keyboard), static_cast<QWidget*>(form_->Label1),
+              static_cast<QWidget*>(form_->Pitch)}) {
             QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
             QVERIFY2(!w->accessibleDescription().isEmpty(), qPrintable(w->objectName()));
         }
@@ -195,7 +200,11 @@ private slots:
 
     void menuAsTabled()
     {
-        struct Item { const char* menu; const char* title; QStringList items; };
+        struct Item {
+            const char* menu;
+            const char* title;
+            QStringList items;
+        };
         const std::vector<Item> want = {
             {"File1", "File", {"Close1:닫기"}},
             {"Edit1", "Edit", {"N1:일계", "N2:이계", "N5:", "N6:전체듣기"}},
@@ -274,10 +283,9 @@ private slots:
     void keyHitTestFunction()
     {
         const std::vector<std::pair<int32_t, int32_t>> cases = {
-            {-1, -1}, {0, 0}, {25, 0}, {26, 1}, {50, 1}, {200, 7}, {201, 8},
+            {-1, -1}, {0, 0},   {25, 0},   {26, 1},   {50, 1},   {200, 7},  {201, 8},
             {204, 8}, {205, 8}, {350, 13}, {351, 14}, {375, 14}, {376, -1}, {388, -1}};
-        for (auto [x, key] : cases)
-            QCOMPARE(KeyAt(x).value_or(-1), key);
+        for (auto [x, key] : cases) QCOMPARE(KeyAt(x).value_or(-1), key);
         QCOMPARE(MarkerLeft(0, 25), 9);
         QCOMPARE(MarkerLeft(350, 375), 359);
     }
@@ -324,7 +332,8 @@ private slots:
             const QImage shown = form_->Keyboard->Picture;
             for (int y = 0; y < 120; ++y)
                 for (int x = 0; x < 389; ++x) {
-                    const bool inHand = x >= left && x < left + 12 && y >= MarkerTop && y < MarkerTop + 18;
+                    const bool inHand =
+                        x >= left && x < left + 12 && y >= MarkerTop && y < MarkerTop + 18;
                     const QColor h = inHand ? hand.pixelColor(x - left, y - MarkerTop) : QColor();
                     const QRgb want = inHand && h.alpha() == 255 ? h.rgb() : clean.pixel(x, y);
                     if (shown.pixel(x, y) != want)
@@ -364,15 +373,13 @@ private slots:
     {
         // x, MarkerX afterwards
         const std::vector<std::pair<int32_t, int32_t>> moves = {
-            {30, 34},    // key 1
-            {25, 9},     // shared edge: key 0 first
-            {25, 34},    // already on key 0: key 1
-            {25, 9},
-            {50, 34},    // edge of keys 1 and 2, hand on 0: key 1
-            {50, 59},    // hand on key 1: key 2
-            {12, 9},
-            {375, 359},  // last key
-            {376, 359},  // beyond key 14 the hand stays
+            {30, 34},                // key 1
+            {25, 9},                 // shared edge: key 0 first
+            {25, 34},                // already on key 0: key 1
+            {25, 9},    {50, 34},    // edge of keys 1 and 2, hand on 0: key 1
+            {50, 59},                // hand on key 1: key 2
+            {12, 9},    {375, 359},  // last key
+            {376, 359},              // beyond key 14 the hand stays
             {-1, 359},
         };
         for (auto [x, want] : moves) {
@@ -392,7 +399,11 @@ private slots:
         QuizState.AnswerIndex = 1;
         form_->MoveMarker(60);
         const int height = form_->height();
-        struct Step { QAction* item; int pitch, keyboard; bool guard; };
+        struct Step {
+            QAction* item;
+            int pitch, keyboard;
+            bool guard;
+        };
         for (const Step& s : {Step{form_->N2, 401, 389, false}, Step{form_->N2, 401, 389, false},
                               Step{form_->N1, 217, 205, true}, Step{form_->N1, 217, 205, true}}) {
             s.item->trigger();
@@ -435,7 +446,8 @@ private slots:
         QTest::newRow("code 128") << int(Qt::Key_unknown) << QString(QChar(0x80)) << none << "1";
         QTest::newRow("e acute") << int(Qt::Key_Eacute) << QString(QChar(0xE9)) << none << "1";
         QTest::newRow("hangul") << int(Qt::Key_unknown) << QString("한") << none << "1";
-        QTest::newRow("fullwidth digit") << int(Qt::Key_unknown) << QString(QChar(0xFF13)) << none << "1";
+        QTest::newRow("fullwidth digit")
+            << int(Qt::Key_unknown) << QString(QChar(0xFF13)) << none << "1";
     }
     void countFilter()
     {
@@ -597,7 +609,8 @@ private slots:
         QVERIFY(paintedDuringNote > 0);
         // Seek, play one second, and only the player's own stop: no tick of
         // the guard stopped the note early.
-        QCOMPARE(duringNote, (std::vector<std::string>{"seek 10000", "play 44100", "drain", "stop"}));
+        QCOMPARE(duringNote,
+                 (std::vector<std::string>{"seek 10000", "play 44100", "drain", "stop"}));
         // Afterwards the guard ticks again: 10000 ms reached, it stops.
         QTRY_VERIFY_WITH_TIMEOUT(probe_.device.size() > 4, 2000);
         QCOMPARE(probe_.device[4], std::string("stop"));

@@ -6,9 +6,9 @@
 #include "Errors.h"
 #include "Fakes.h"
 #include "Notes.h"
+#include "Pictures.h"
 #include "Quiz.h"
 #include "Records.h"
-#include "Pictures.h"
 #include "Unit2.h"
 #include "Unit3.h"
 
@@ -128,7 +128,8 @@ private slots:
         StartQuiz("3");
         Answer({5, 4, 2});
         Answer({5, 4, 0});
-        QCOMPARE(FileBytes(RecordsFileName), QByteArray("5 4 2 = 5 4 2 : 1\r\n5 4 2 = 5 4 0 : 0\r\n"));
+        QCOMPARE(FileBytes(RecordsFileName),
+                 QByteArray("5 4 2 = 5 4 2 : 1\r\n5 4 2 = 5 4 0 : 0\r\n"));
 
         db_->ShowRecords();
         QVERIFY(db_->isVisible());
@@ -220,7 +221,8 @@ private slots:
         db_->Memo1->setSelection({0, 2}, {0, 12});
         QGuiApplication::clipboard()->setText(QStringLiteral("클립보드"));
 
-        for (const QKeyCombination key : keys) QTest::keyClick(Win(), key.key(), key.keyboardModifiers());
+        for (const QKeyCombination key : keys)
+            QTest::keyClick(Win(), key.key(), key.keyboardModifiers());
         QApplication::processEvents();
 
         QCOMPARE(Text(), before);
@@ -302,7 +304,8 @@ private slots:
                });
         QTest::mouseClick(Win(), Qt::RightButton, {}, onFirstWord);
         QTRY_VERIFY(!offered.isEmpty());
-        QVERIFY2(offered.contains("edit-paste") && offered.contains("select-all"), qPrintable(offered));
+        QVERIFY2(offered.contains("edit-paste") && offered.contains("select-all"),
+                 qPrintable(offered));
         QTRY_COMPARE(Text(), QString("붙임 = 1옥미 : 성공"));
         QCOMPARE(FileBytes(RecordsFileName), file);
         // the paste could be undone from the menu, but not with Ctrl+Z
@@ -429,11 +432,21 @@ private slots:
         QTest::addColumn<QString>("clipboard");  // after the action
         QTest::addColumn<QPoint>("caret");       // column, line
         // "ab|cd|ef" with "b|c" selected, the clipboard holding "X", CR LF, "Y"
-        QTest::newRow("cut") << "edit-cut" << "ad\nef" << "b\nc" << QPoint(1, 0);
-        QTest::newRow("copy") << "edit-copy" << "ab\ncd\nef" << "b\nc" << QPoint(1, 1);
-        QTest::newRow("paste") << "edit-paste" << "aX\nYd\nef" << "X\r\nY" << QPoint(1, 1);
-        QTest::newRow("delete") << "edit-delete" << "ad\nef" << "X\r\nY" << QPoint(1, 0);
-        QTest::newRow("select all") << "select-all" << "ab\ncd\nef" << "X\r\nY" << QPoint(2, 2);
+        QTest::newRow("cut") << "edit-cut"
+                             << "ad\nef"
+                             << "b\nc" << QPoint(1, 0);
+        QTest::newRow("copy") << "edit-copy"
+                              << "ab\ncd\nef"
+                              << "b\nc" << QPoint(1, 1);
+        QTest::newRow("paste") << "edit-paste"
+                               << "aX\nYd\nef"
+                               << "X\r\nY" << QPoint(1, 1);
+        QTest::newRow("delete") << "edit-delete"
+                                << "ad\nef"
+                                << "X\r\nY" << QPoint(1, 0);
+        QTest::newRow("select all") << "select-all"
+                                    << "ab\ncd\nef"
+                                    << "X\r\nY" << QPoint(2, 2);
     }
 
     void menuEdits()
@@ -497,7 +510,8 @@ private slots:
         QTest::mousePress(Win(), Qt::LeftButton, {}, On(QPoint(2, row)));
         QTest::mouseMove(Win(), On(QPoint(20, memo_->viewport()->height() + 30)));
         QTRY_VERIFY(memo_->firstVisibleLine() > 5);
-        QTest::mouseRelease(Win(), Qt::LeftButton, {}, On(QPoint(20, memo_->viewport()->height() + 30)));
+        QTest::mouseRelease(Win(), Qt::LeftButton, {},
+                            On(QPoint(20, memo_->viewport()->height() + 30)));
         const qsizetype top = memo_->firstVisibleLine();
         QTest::qWait(150);
         QCOMPARE(memo_->firstVisibleLine(), top);
@@ -511,7 +525,8 @@ private slots:
     void manyLines()
     {
         std::vector<std::string> entries;
-        for (int i = 0; i < 100000; ++i) entries.push_back("2옥도 = " + std::to_string(i) + " : 성공\n");
+        for (int i = 0; i < 100000; ++i)
+            entries.push_back("2옥도 = " + std::to_string(i) + " : 성공\n");
         memo_->setLines(std::move(entries));
         QCOMPARE(memo_->lineCount(), 100000);
         QCOMPARE(memo_->line(99999), QString("2옥도 = 99999 : 성공"));
@@ -556,16 +571,19 @@ private slots:
         layout.endLayout();
 
         QScrollBar* h = memo_->horizontalScrollBar();
-        QVERIFY(std::abs(h->maximum() + memo_->viewport()->width() - 7 - line.naturalTextWidth()) <= 2);
+        QVERIFY(std::abs(h->maximum() + memo_->viewport()->width() - 7 - line.naturalTextWidth()) <=
+                2);
         h->setValue(h->maximum());
         QApplication::processEvents();
         const QRect end = memo_->characterRect({0, last});
         QVERIFY2(memo_->viewport()->rect().contains(end), "the last character is out of sight");
-        QVERIFY(std::abs(end.left() - (3 - h->value() + line.cursorToX(static_cast<int>(last)))) <= 2);
+        QVERIFY(std::abs(end.left() - (3 - h->value() + line.cursorToX(static_cast<int>(last)))) <=
+                2);
         QCOMPARE(memo_->posAt(end.center()), (TMemo::Pos{0, last}));
         // Characters side by side, none over another.
         for (qsizetype c = last - 40; c < last; ++c)
-            QVERIFY(memo_->characterRect({0, c}).right() < memo_->characterRect({0, c + 1}).left() + 1);
+            QVERIFY(memo_->characterRect({0, c}).right() <
+                    memo_->characterRect({0, c + 1}).left() + 1);
 
         // The end is drawn: ink where the last character is, none after it.
         const QImage shot = memo_->viewport()->grab().toImage();
@@ -636,11 +654,10 @@ class MakerWindowTest : public QObject {
 
     TMaker* maker_ = nullptr;
 
-    const QString note_ = QStringLiteral(
-        " 사용하시다가 버그가 발견 되시면 연락주세요.\r\n"
-        "HP : 010-0000-0000\r\n"
-        "이름 : 홍길동\r\n"
-        "유용하게 이용해주시길 바랍니다. 감사합니다.");
+    const QString note_ = QStringLiteral(" 사용하시다가 버그가 발견 되시면 연락주세요.\r\n"
+                                         "HP : 010-0000-0000\r\n"
+                                         "이름 : 홍길동\r\n"
+                                         "유용하게 이용해주시길 바랍니다. 감사합니다.");
 
 private slots:
     void init()
@@ -663,7 +680,8 @@ private slots:
         QCOMPARE(maker_->pos(), QPoint(572, 291));
         QCOMPARE(maker_->size(), QSize(170, 112));
         QCOMPARE(maker_->minimumSize(), maker_->maximumSize());
-        QVERIFY(!(maker_->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(!(maker_->windowFlags() &
+                  (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(maker_->GroupBox1->title(), QString("Make By TonvellDev"));
         QCOMPARE(maker_->GroupBox1->geometry(), QRect(0, 0, 170, 112));
         QCOMPARE(maker_->Image1->geometry(), QRect(8, 16, 153, 83));
@@ -690,7 +708,8 @@ private slots:
     void clickShowsTheNote()
     {
         QFETCH(QString, where);
-        QWidget* target = where == "logo" ? static_cast<QWidget*>(maker_->Image1) : maker_->GroupBox1;
+        QWidget* target =
+            where == "logo" ? static_cast<QWidget*>(maker_->Image1) : maker_->GroupBox1;
         const QPoint at = where == "logo" ? maker_->Image1->rect().center() : QPoint(4, 104);
         QCOMPARE(maker_->childAt(target->mapTo(maker_, at)), target);
 

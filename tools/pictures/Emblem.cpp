@@ -61,9 +61,12 @@ QPainterPath spark(QPointF c, qreal r)
 }
 
 // Outlines get thinner, in grid units, as the picture grows.
-qreal OutlineWidth(qreal unit) { return unit >= 4 ? 0.5 : 1.0; }
+qreal OutlineWidth(qreal unit)
+{
+    return unit >= 4 ? 0.5 : 1.0;
+}
 
-void DrawKeys(QPainter &p, qreal unit)
+void DrawKeys(QPainter& p, qreal unit)
 {
     const QRectF body(2, 20, 29, 11);
     const qreal line = OutlineWidth(unit);
@@ -89,7 +92,8 @@ void DrawKeys(QPainter &p, qreal unit)
         const QRectF key(centre - 2.5, 20, 5, 7);
         p.fillRect(key, Qt::black);
         // The top face, lit from the upper left, and the lighter front slope.
-        const QRectF face(key.left() + line, key.top(), key.width() - 2 * line, key.height() - 1.2 - line);
+        const QRectF face(key.left() + line, key.top(), key.width() - 2 * line,
+                          key.height() - 1.2 - line);
         QLinearGradient g(face.left(), 0, face.right(), 0);
         g.setColorAt(0.0, QColor(64, 64, 64));
         g.setColorAt(0.35, QColor(36, 36, 36));
@@ -99,7 +103,7 @@ void DrawKeys(QPainter &p, qreal unit)
     }
 }
 
-void DrawNote(QPainter &p, qreal unit)
+void DrawNote(QPainter& p, qreal unit)
 {
     QPainterPath note = NoteHead().united(NoteStemAndFlag());
 
@@ -124,7 +128,7 @@ void DrawNote(QPainter &p, qreal unit)
     p.fillRect(QRectF(13.9, 3.2, 0.7 + 0.3 / unit, 9.5), QColor(0, 255, 255, 150));
 }
 
-void DrawSpark(QPainter &p, qreal unit)
+void DrawSpark(QPainter& p, qreal unit)
 {
     const QPainterPath big = spark(QPointF(6.0, 6.0), 4.4);
     p.fillPath(big.translated(0.6, 0.6), QColor(0, 0, 0, 50));
@@ -160,54 +164,48 @@ QImage DrawSmooth(int size)
 //   '.' clear   'K' black   'd' grey    's' silver  'W' white
 //   'n' navy    'B' blue    'C' aqua    'o' olive   'Y' yellow
 
-const char *const Emblem32[32] = {
-    "................................",
-    ".............nnnn...............",
-    "......o......nCBBn.......o......",
-    ".....oYo.....nCBBBn.....oYo.....",
-    ".....oYo.....nCBBBBn...oYWYo....",
-    "....oYYYo....nCBBBBBn...oYo.....",
-    "..ooYYWYYoo..nCBnBBBBn...o......",
-    "....oYYYo....nCBnnBBBBn.........",
-    ".....oYo.....nCBn.nnBBBn........",
-    ".....oYo.....nCBn...nBBn........",
-    "......o......nCBn....nBBn.......",
-    ".............nCBn....nBBn.......",
-    ".........nnnnnCBn....nBn........",
-    ".......nnBBBBBBBn....nBn........",
-    "......nCCBBBBBBBn...nBn.........",
-    ".....nCCCBBBBBBBn...nn..........",
-    ".....nBCBBBBBBBn................",
-    ".....nBBBBBBBBnn................",
-    "......nnBBBBnn..................",
-    "........nnnn....................",
-    "..KKKKKKKKKKKKKKKKKKKKKKKKKKKKK.",
-    "..KWWWWKKKKKWWKKKKKWWWsKWWWWWsKd",
-    "..KWWWWKKKKKWWKKKKKWWWsKWWWWWsKd",
-    "..KWWWWKKKKKWWKKKKKWWWsKWWWWWsKd",
-    "..KWWWWKKKKKWWKKKKKWWWsKWWWWWsKd",
-    "..KWWWWKdddKWWKdddKWWWsKWWWWWsKd",
-    "..KWWWWKKKKKWWKKKKKWWWsKWWWWWsKd",
-    "..KWWWWWsKWWWWWsKWWWWWsKWWWWWsKd",
-    "..KWWWWWsKWWWWWsKWWWWWsKWWWWWsKd",
-    "..KssssssKssssssKssssssKssssssKd",
-    "..KKKKKKKKKKKKKKKKKKKKKKKKKKKKKd",
-    "...ddddddddddddddddddddddddddddd",
+const char* const Emblem32[32] = {
+    "................................", ".............nnnn...............",
+    "......o......nCBBn.......o......", ".....oYo.....nCBBBn.....oYo.....",
+    ".....oYo.....nCBBBBn...oYWYo....", "....oYYYo....nCBBBBBn...oYo.....",
+    "..ooYYWYYoo..nCBnBBBBn...o......", "....oYYYo....nCBnnBBBBn.........",
+    ".....oYo.....nCBn.nnBBBn........", ".....oYo.....nCBn...nBBn........",
+    "......o......nCBn....nBBn.......", ".............nCBn....nBBn.......",
+    ".........nnnnnCBn....nBn........", ".......nnBBBBBBBn....nBn........",
+    "......nCCBBBBBBBn...nBn.........", ".....nCCCBBBBBBBn...nn..........",
+    ".....nBCBBBBBBBn................", ".....nBBBBBBBBnn................",
+    "......nnBBBBnn..................", "........nnnn....................",
+    "..KKKKKKKKKKKKKKKKKKKKKKKKKKKKK.", "..KWWWWKKKKKWWKKKKKWWWsKWWWWWsKd",
+    "..KWWWWKKKKKWWKKKKKWWWsKWWWWWsKd", "..KWWWWKKKKKWWKKKKKWWWsKWWWWWsKd",
+    "..KWWWWKKKKKWWKKKKKWWWsKWWWWWsKd", "..KWWWWKdddKWWKdddKWWWsKWWWWWsKd",
+    "..KWWWWKKKKKWWKKKKKWWWsKWWWWWsKd", "..KWWWWWsKWWWWWsKWWWWWsKWWWWWsKd",
+    "..KWWWWWsKWWWWWsKWWWWWsKWWWWWsKd", "..KssssssKssssssKssssssKssssssKd",
+    "..KKKKKKKKKKKKKKKKKKKKKKKKKKKKKd", "...ddddddddddddddddddddddddddddd",
 };
 
 QRgb PaletteColour(char c)
 {
     switch (c) {
-    case 'K': return qRgb(0, 0, 0);
-    case 'd': return qRgb(128, 128, 128);
-    case 's': return qRgb(192, 192, 192);
-    case 'W': return qRgb(255, 255, 255);
-    case 'n': return qRgb(0, 0, 128);
-    case 'B': return qRgb(0, 0, 255);
-    case 'C': return qRgb(0, 255, 255);
-    case 'o': return qRgb(128, 128, 0);
-    case 'Y': return qRgb(255, 255, 0);
-    default: return qRgba(0, 0, 0, 0);
+    case 'K':
+        return qRgb(0, 0, 0);
+    case 'd':
+        return qRgb(128, 128, 128);
+    case 's':
+        return qRgb(192, 192, 192);
+    case 'W':
+        return qRgb(255, 255, 255);
+    case 'n':
+        return qRgb(0, 0, 128);
+    case 'B':
+        return qRgb(0, 0, 255);
+    case 'C':
+        return qRgb(0, 255, 255);
+    case 'o':
+        return qRgb(128, 128, 0);
+    case 'Y':
+        return qRgb(255, 255, 0);
+    default:
+        return qRgba(0, 0, 0, 0);
     }
 }
 
@@ -215,18 +213,16 @@ QImage DrawPixels()
 {
     QImage image(32, 32, QImage::Format_ARGB32);
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            image.setPixel(x, y, PaletteColour(Emblem32[y][x]));
+        for (int x = 0; x < 32; ++x) image.setPixel(x, y, PaletteColour(Emblem32[y][x]));
     return image;
 }
 
-} // namespace
+}  // namespace
 
 QImage DrawEmblem(int size)
 {
-    if (size == 32)
-        return DrawPixels();
+    if (size == 32) return DrawPixels();
     return DrawSmooth(size);
 }
 
-} // namespace pictures
+}  // namespace pictures

@@ -9,31 +9,29 @@
 namespace pictures {
 namespace {
 
-void Put16(QByteArray &out, int v)
+void Put16(QByteArray& out, int v)
 {
     out.append(static_cast<char>(v & 0xff));
     out.append(static_cast<char>((v >> 8) & 0xff));
 }
 
-void Put32(QByteArray &out, quint32 v)
+void Put32(QByteArray& out, quint32 v)
 {
     Put16(out, static_cast<int>(v & 0xffff));
     Put16(out, static_cast<int>(v >> 16));
 }
 
-} // namespace
+}  // namespace
 
-bool WriteIco(const QString &path, const QList<QImage> &images)
+bool WriteIco(const QString& path, const QList<QImage>& images)
 {
     QList<QByteArray> pngs;
-    for (const QImage &image : images) {
-        if (image.width() != image.height() || image.width() > 256 || image.isNull())
-            return false;
+    for (const QImage& image : images) {
+        if (image.width() != image.height() || image.width() > 256 || image.isNull()) return false;
         QByteArray data;
         QBuffer buffer(&data);
         buffer.open(QIODevice::WriteOnly);
-        if (!image.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG"))
-            return false;
+        if (!image.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG")) return false;
         pngs.append(data);
     }
 
@@ -54,13 +52,11 @@ bool WriteIco(const QString &path, const QList<QImage> &images)
         Put32(out, offset);
         offset += static_cast<quint32>(pngs[i].size());
     }
-    for (const QByteArray &png : pngs)
-        out.append(png);
+    for (const QByteArray& png : pngs) out.append(png);
 
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    if (!file.open(QIODevice::WriteOnly)) return false;
     return file.write(out) == out.size();
 }
 
-} // namespace pictures
+}  // namespace pictures

@@ -15,15 +15,21 @@ namespace {
 
 constexpr int Width = 389;
 constexpr int Height = 120;
-constexpr int WhiteKeys = 16;     // 15 whole keys and the start of a 16th
-constexpr int BlackHeight = 80;   // black keys cover rows 0 to 79
+constexpr int WhiteKeys = 16;    // 15 whole keys and the start of a 16th
+constexpr int BlackHeight = 80;  // black keys cover rows 0 to 79
 constexpr int BlackWidth = 15;
-constexpr int FrontTop = 111;     // where the white keys' front edge begins
+constexpr int FrontTop = 111;  // where the white keys' front edge begins
 
 // x of the border line on the left of white key k (k = 0 is the outer edge).
-constexpr int BorderX(int k) { return 25 * k + k / 5; }
+constexpr int BorderX(int k)
+{
+    return 25 * k + k / 5;
+}
 
-QColor Grey(int v, int alpha = 255) { return QColor(v, v, v, alpha); }
+QColor Grey(int v, int alpha = 255)
+{
+    return QColor(v, v, v, alpha);
+}
 
 // Centres of the black keys, as an offset from the border line they sit on:
 // in each octave C# leans left, D# right, F# and A# outwards, G# in the middle.
@@ -39,15 +45,14 @@ std::array<TBlackKey, 11> BlackKeys()
     for (int octave = 0; octave * 7 < WhiteKeys; ++octave) {
         const int c = octave * 7;
         const TBlackKey inOctave[] = {{c + 1, -2}, {c + 2, 2}, {c + 4, -2}, {c + 5, 0}, {c + 6, 2}};
-        for (const TBlackKey &k : inOctave) {
-            if (k.border < WhiteKeys && n < static_cast<int>(keys.size()))
-                keys[n++] = k;
+        for (const TBlackKey& k : inOctave) {
+            if (k.border < WhiteKeys && n < static_cast<int>(keys.size())) keys[n++] = k;
         }
     }
     return keys;
 }
 
-void DrawWhiteKeys(QPainter &p)
+void DrawWhiteKeys(QPainter& p)
 {
     // The key tops: a shadow under the fallboard at the top, then almost
     // white, a little greyer towards the player.
@@ -90,7 +95,7 @@ void DrawWhiteKeys(QPainter &p)
     p.fillRect(QRectF(0, Height - 1, Width, 1), Grey(40));
 }
 
-void DrawBlackKey(QPainter &p, int left)
+void DrawBlackKey(QPainter& p, int left)
 {
     const int w = BlackWidth;
     const int h = BlackHeight;
@@ -144,7 +149,7 @@ void DrawBlackKey(QPainter &p, int left)
     p.fillRect(slope, across);
 }
 
-} // namespace
+}  // namespace
 
 QImage DrawKeyboard(int scale)
 {
@@ -154,7 +159,7 @@ QImage DrawKeyboard(int scale)
         QPainter p(&image);
         p.scale(scale, scale);
         DrawWhiteKeys(p);
-        for (const TBlackKey &k : BlackKeys()) {
+        for (const TBlackKey& k : BlackKeys()) {
             const int centre = BorderX(k.border) + k.lean;
             DrawBlackKey(p, centre - BlackWidth / 2);
         }
@@ -163,8 +168,8 @@ QImage DrawKeyboard(int scale)
     // Everything above is drawn in grey; make sure rounding left no tint.
     QImage out(image.size(), QImage::Format_RGB888);
     for (int y = 0; y < image.height(); ++y) {
-        const QRgb *src = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        uchar *dst = out.scanLine(y);
+        const QRgb* src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* dst = out.scanLine(y);
         for (int x = 0; x < image.width(); ++x) {
             const int v = qGray(src[x]);
             dst[3 * x] = dst[3 * x + 1] = dst[3 * x + 2] = static_cast<uchar>(v);
@@ -173,4 +178,4 @@ QImage DrawKeyboard(int scale)
     return out;
 }
 
-} // namespace pictures
+}  // namespace pictures

@@ -15,7 +15,7 @@ constexpr int EmblemLeft = 7;
 constexpr int TextLeft = 47;
 constexpr int RightMargin = 4;
 
-QFont LogoFont(const QString &family, int pixelSize, bool bold, int scale)
+QFont LogoFont(const QString& family, int pixelSize, bool bold, int scale)
 {
     QFont font(family);
     font.setPixelSize(pixelSize * scale);
@@ -26,9 +26,9 @@ QFont LogoFont(const QString &family, int pixelSize, bool bold, int scale)
     return font;
 }
 
-} // namespace
+}  // namespace
 
-QImage DrawLogo(int scale, const QString &family)
+QImage DrawLogo(int scale, const QString& family)
 {
     const QString title = QStringLiteral("Tonvell 테스트");
     const QString version = QStringLiteral("ver 1.0.0.0");
@@ -44,8 +44,8 @@ QImage DrawLogo(int scale, const QString &family)
     // The title as large as fits beside the emblem.
     const int room = (Width - TextLeft - RightMargin) * scale;
     int titleSize = 15;
-    while (titleSize > 9
-           && QFontMetrics(LogoFont(family, titleSize, true, scale)).horizontalAdvance(title) > room)
+    while (titleSize > 9 &&
+           QFontMetrics(LogoFont(family, titleSize, true, scale)).horizontalAdvance(title) > room)
         --titleSize;
     const QFont titleFont = LogoFont(family, titleSize, true, scale);
     const QFont smallFont = LogoFont(family, 11, false, scale);
@@ -86,4 +86,4 @@ QImage DrawLogo(int scale, const QString &family)
     return image;
 }
 
-} // namespace pictures
+}  // namespace pictures

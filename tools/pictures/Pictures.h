@@ -17,7 +17,7 @@ QImage DrawKeyboard(int scale);
 QImage DrawMarker(int scale);
 
 // The same picture with the white ground turned into real transparency.
-QImage WithWhiteTransparent(const QImage &whiteGround);
+QImage WithWhiteTransparent(const QImage& whiteGround);
 
 // The program's emblem at size x size pixels, transparent around it. The
 // 32-pixel one is drawn pixel by pixel in 16 colours, bigger ones smoothly.
@@ -25,9 +25,9 @@ QImage DrawEmblem(int size);
 
 // The About box picture, 153 x 83 at scale 1, on white: the emblem and three
 // lines of text in the given font family.
-QImage DrawLogo(int scale, const QString &fontFamily);
+QImage DrawLogo(int scale, const QString& fontFamily);
 
 // Writes a Windows icon file holding the given square images (PNG-coded).
-bool WriteIco(const QString &path, const QList<QImage> &images);
+bool WriteIco(const QString& path, const QList<QImage>& images);
 
-} // namespace pictures
+}  // namespace pictures

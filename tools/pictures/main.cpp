@@ -9,7 +9,7 @@
 
 namespace {
 
-bool save(const QImage &image, const QDir &dir, const QString &name)
+bool save(const QImage& image, const QDir& dir, const QString& name)
 {
     const QString path = dir.filePath(name);
     if (!image.save(path, "PNG")) {
@@ -24,12 +24,12 @@ bool save(const QImage &image, const QDir &dir, const QString &name)
 // the pictures are made.
 QString LogoFont()
 {
-    const char *const files[] = {
+    const char* const files[] = {
         "/usr/share/fonts/truetype/nanum/NanumGothic.ttf",
         "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf",
     };
     QString family;
-    for (const char *file : files) {
+    for (const char* file : files) {
         const int id = QFontDatabase::addApplicationFont(QString::fromUtf8(file));
         if (id >= 0 && family.isEmpty() && !QFontDatabase::applicationFontFamilies(id).isEmpty())
             family = QFontDatabase::applicationFontFamilies(id).first();
@@ -39,13 +39,12 @@ QString LogoFont()
     return family;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     // Drawing text needs a GUI application, but no screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
     if (argc != 2) {
@@ -59,7 +58,8 @@ int main(int argc, char **argv)
     }
     const QString family = LogoFont();
     if (family.isEmpty()) {
-        std::fprintf(stderr, "make_pictures: the NanumGothic font is missing (package fonts-nanum)\n");
+        std::fprintf(stderr,
+                     "make_pictures: the NanumGothic font is missing (package fonts-nanum)\n");
         return 1;
     }
 

@@ -57,7 +57,8 @@ std::vector<std::uint8_t> id3v2Tag(const TTrackInfo& info)
 
 std::vector<std::uint8_t> id3v1Tag(const TTrackInfo& info)
 {
-    if (info.titleLegacy.size() > 30 || info.year.size() != 4 || info.track < 1 || info.track > 255) {
+    if (info.titleLegacy.size() > 30 || info.year.size() != 4 || info.track < 1 ||
+        info.track > 255) {
         throw std::invalid_argument("track information does not fit ID3v1");
     }
     std::vector<std::uint8_t> tag(128, 0);

@@ -38,8 +38,8 @@ constexpr int CodecDelay = 1105;
 
 // Where each hammer strikes, in seconds of the decoded recording. The game
 // seeks to 400 + 1200 k ms and expects the note about 0.3 s later.
-constexpr std::array<double, 15> Strike = {0.73, 1.93, 3.12, 4.32, 5.51, 6.71, 7.90, 9.10,
-                                            10.30, 11.50, 12.69, 13.89, 15.08, 16.28, 17.47};
+constexpr std::array<double, 15> Strike = {0.73,  1.93,  3.12,  4.32,  5.51,  6.71,  7.90, 9.10,
+                                           10.30, 11.50, 12.69, 13.89, 15.08, 16.28, 17.47};
 // C major from C4 to C6.
 constexpr std::array<int, 15> Keys = {60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79, 81, 83, 84};
 
@@ -48,8 +48,15 @@ struct TSampleFile {
     int key;
     const char* name;
 };
-constexpr std::array<TSampleFile, 9> Samples = {{{60, "C4"}, {63, "Ds4"}, {66, "Fs4"}, {69, "A4"}, {72, "C5"},
-                                                 {75, "Ds5"}, {78, "Fs5"}, {81, "A5"}, {84, "C6"}}};
+constexpr std::array<TSampleFile, 9> Samples = {{{60, "C4"},
+                                                 {63, "Ds4"},
+                                                 {66, "Fs4"},
+                                                 {69, "A4"},
+                                                 {72, "C5"},
+                                                 {75, "Ds5"},
+                                                 {78, "Fs5"},
+                                                 {81, "A5"},
+                                                 {84, "C6"}}};
 
 // How far the piano itself was from equal temperament in the part of each
 // sample that a note holds (50 to 450 ms after the strike, read faster or
@@ -58,7 +65,7 @@ constexpr std::array<TSampleFile, 9> Samples = {{{60, "C4"}, {63, "Ds4"}, {66, "
 // stretched: within a few cents around middle C, ever sharper towards the
 // treble. Each note is retuned by the opposite amount.
 constexpr std::array<double, 15> SampleCents = {-1.09, 0.14, 0.17, -2.45, -2.45, 1.92, 3.21, 3.22,
-                                                 3.27,  3.26, 4.61, 4.70,  7.45,  9.23, 9.53};
+                                                3.27,  3.26, 4.61, 4.70,  7.45,  9.23, 9.53};
 
 // Two neighbouring notes often come from one sample, and the samples differ
 // in brightness (spectral centroid over the fundamental): from C4 to C5 it
@@ -69,7 +76,7 @@ constexpr std::array<double, 15> SampleCents = {-1.09, 0.14, 0.17, -2.45, -2.45,
 // held at 1.45). From C5 up the samples differ by less than 0.1 and are
 // left as they are.
 constexpr std::array<double, 15> BrightnessDb = {0.0, 2.47, -3.40, 3.57, -0.50, 0.0, 5.89, 0.0,
-                                                  0.0, 0.0,  0.0,   0.0,  0.0,   0.0, 0.0};
+                                                 0.0, 0.0,  0.0,   0.0,  0.0,   0.0, 0.0};
 
 constexpr double NoteSeconds = 0.95;         // rendered length of each note
 constexpr double HoldSeconds = 0.48;         // from the strike to the damper's touch
@@ -98,7 +105,8 @@ std::size_t NearestSample(int key)
 void TiltNote(TStereo& note, double fundamentalHz, double gainDb)
 {
     const double pole = DetExp(-2.0 * Pi * 1.4 * fundamentalHz / SampleRate);
-    const double gain = DetExp(gainDb * (0.69314718055994530942 / 6.0205999132796239));  // 10^(dB/20)
+    const double gain =
+        DetExp(gainDb * (0.69314718055994530942 / 6.0205999132796239));  // 10^(dB/20)
     for (std::vector<double>* channel : {&note.left, &note.right}) {
         double low = 0.0;
         for (double& x : *channel) {
@@ -125,7 +133,8 @@ void ReleaseKey(TStereo& note, std::size_t touch)
                 continue;
             }
             const std::size_t t = i - touch;
-            const double press = t < settle ? 0.5 - 0.5 * DetCos(Pi * static_cast<double>(t) / settle) : 1.0;
+            const double press =
+                t < settle ? 0.5 - 0.5 * DetCos(Pi * static_cast<double>(t) / settle) : 1.0;
             lowNepers += press * lowRate;
             highNepers += press * highRate;
             x = DetExp(-lowNepers) * low + DetExp(-highNepers) * (x - low);
@@ -157,8 +166,8 @@ struct TNote {
 
 // One key: the sample read at `pitchRatio` times its speed, the two
 // microphones lined up and folded towards the middle, placed at `pan`.
-TNote PlayKey(const TStereo& sample, const TMicPair& mics, double pitchRatio, double pan, double fundamentalHz,
-            double brightnessDb)
+TNote PlayKey(const TStereo& sample, const TMicPair& mics, double pitchRatio, double pan,
+              double fundamentalHz, double brightnessDb)
 {
     const double step = pitchRatio * SourceRate / SampleRate;  // sample positions per output sample
     // Keeps the sound up to about 20 Hz and nothing above 22.05 Hz.
@@ -183,7 +192,8 @@ TNote PlayKey(const TStereo& sample, const TMicPair& mics, double pitchRatio, do
         const double mid = 0.5 * (l + r);
         const double side = 0.5 * (l - r);
         // The samples begin a few milliseconds before the hammer.
-        const double fade = j < fadeIn ? 0.5 - 0.5 * DetCos(Pi * static_cast<double>(j) / fadeIn) : 1.0;
+        const double fade =
+            j < fadeIn ? 0.5 - 0.5 * DetCos(Pi * static_cast<double>(j) / fadeIn) : 1.0;
         note.sound.left[j] = fade * panLeft * (mid + SideGain * side);
         note.sound.right[j] = fade * panRight * (mid - SideGain * side);
     }
@@ -211,9 +221,10 @@ TStereo PerformScale(const std::string& samplesDir)
     for (std::size_t k = 0; k < Keys.size(); ++k) {
         const std::size_t s = NearestSample(Keys[k]);
         const double cents = 100.0 * (Keys[k] - Samples[s].key) - SampleCents[k];
-        const double pan = -0.15 + 0.3 * static_cast<double>(k) / 14.0;  // low notes to the left, as at the keys
-        const TNote note =
-            PlayKey(samples[s], mics[s], DetExp2(cents / 1200.0), pan, KeyFrequency(Keys[k]), BrightnessDb[k]);
+        const double pan =
+            -0.15 + 0.3 * static_cast<double>(k) / 14.0;  // low notes to the left, as at the keys
+        const TNote note = PlayKey(samples[s], mics[s], DetExp2(cents / 1200.0), pan,
+                                   KeyFrequency(Keys[k]), BrightnessDb[k]);
 
         const auto at = static_cast<std::size_t>(RoundNearest(Strike[k] * SampleRate)) - CodecDelay;
         const std::size_t start = at - note.strike;
@@ -280,7 +291,7 @@ std::vector<std::uint8_t> encode(const std::vector<short>& pcm)
     lame_set_brate(gf.get(), 192);
     lame_set_quality(gf.get(), 2);
     lame_set_error_protection(gf.get(), 0);
-    lame_set_bWriteVbrTag(gf.get(), 0);           // no Info frame in front
+    lame_set_bWriteVbrTag(gf.get(), 0);            // no Info frame in front
     lame_set_write_id3tag_automatic(gf.get(), 0);  // the tags are written below
     if (lame_init_params(gf.get()) < 0) {
         throw std::runtime_error("LAME rejects the settings");
@@ -288,8 +299,8 @@ std::vector<std::uint8_t> encode(const std::vector<short>& pcm)
 
     const int samples = static_cast<int>(pcm.size() / 2);
     std::vector<std::uint8_t> mp3(static_cast<std::size_t>(samples) * 5 / 4 + 7200 + 7200);
-    const int n = lame_encode_buffer_interleaved(gf.get(), const_cast<short*>(pcm.data()), samples, mp3.data(),
-                                                 static_cast<int>(mp3.size()));
+    const int n = lame_encode_buffer_interleaved(gf.get(), const_cast<short*>(pcm.data()), samples,
+                                                 mp3.data(), static_cast<int>(mp3.size()));
     if (n < 0) {
         throw std::runtime_error("LAME failed to encode");
     }
@@ -308,8 +319,9 @@ int CountFrames(const std::vector<std::uint8_t>& mp3)
     std::size_t pos = 0;
     int frames = 0;
     while (pos < mp3.size()) {
-        if (pos + 4 > mp3.size() || mp3[pos] != 0xFF || mp3[pos + 1] != 0xFB || (mp3[pos + 2] >> 4) != 0xB ||
-            ((mp3[pos + 2] >> 2) & 3) != 0 || (mp3[pos + 3] >> 6) != 0) {
+        if (pos + 4 > mp3.size() || mp3[pos] != 0xFF || mp3[pos + 1] != 0xFB ||
+            (mp3[pos + 2] >> 4) != 0xB || ((mp3[pos + 2] >> 2) & 3) != 0 ||
+            (mp3[pos + 3] >> 6) != 0) {
             throw std::runtime_error("unexpected frame header at byte " + std::to_string(pos));
         }
         const bool padded = (mp3[pos + 2] >> 1) & 1;
@@ -327,7 +339,8 @@ int CountFrames(const std::vector<std::uint8_t>& mp3)
 int main(int argc, char** argv)
 {
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s <output.mp3> [<samples folder>]\n", argc > 0 ? argv[0] : "make_scale");
+        std::fprintf(stderr, "usage: %s <output.mp3> [<samples folder>]\n",
+                     argc > 0 ? argv[0] : "make_scale");
         return 2;
     }
     try {
@@ -350,14 +363,18 @@ int main(int argc, char** argv)
         const std::vector<std::uint8_t> tail = id3v1Tag(info);
 
         std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
-        out.write(reinterpret_cast<const char*>(audio.data()), static_cast<std::streamsize>(audio.size()));
-        out.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+        out.write(reinterpret_cast<const char*>(head.data()),
+                  static_cast<std::streamsize>(head.size()));
+        out.write(reinterpret_cast<const char*>(audio.data()),
+                  static_cast<std::streamsize>(audio.size()));
+        out.write(reinterpret_cast<const char*>(tail.data()),
+                  static_cast<std::streamsize>(tail.size()));
         out.close();
         if (!out) {
             throw std::runtime_error(std::string("cannot write ") + argv[1]);
         }
-        std::printf("%s: %d frames, %zu bytes\n", argv[1], frames, head.size() + audio.size() + tail.size());
+        std::printf("%s: %d frames, %zu bytes\n", argv[1], frames,
+                    head.size() + audio.size() + tail.size());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_scale: %s\n", e.what());
         return 1;

@@ -78,7 +78,8 @@ void WriteRaw(const char* path, const std::vector<short>& pcm)
     bool ok = true;
     for (short s : pcm) {
         const auto u = static_cast<unsigned short>(s);
-        const unsigned char b[2] = {static_cast<unsigned char>(u & 0xFF), static_cast<unsigned char>(u >> 8)};
+        const unsigned char b[2] = {static_cast<unsigned char>(u & 0xFF),
+                                    static_cast<unsigned char>(u >> 8)};
         ok = ok && std::fwrite(b, 1, 2, f) == 2;
     }
     ok = (std::fclose(f) == 0) && ok;
@@ -92,7 +93,8 @@ void WriteRaw(const char* path, const std::vector<short>& pcm)
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <input> <output.flac|output.pcm>\n", argc > 0 ? argv[0] : "trim_sample");
+        std::fprintf(stderr, "usage: %s <input> <output.flac|output.pcm>\n",
+                     argc > 0 ? argv[0] : "trim_sample");
         return 2;
     }
     try {
