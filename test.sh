@@ -11,6 +11,11 @@ run_preset() {
   ctest --preset "$1" -j"$jobs"
 }
 
+# One code style: the formatter would change nothing.
+git ls-files -- 'core/*.cpp' 'core/*.h' 'audio/*.cpp' 'audio/*.h' 'ui/*.cpp' 'ui/*.h' \
+                'tools/*.cpp' 'tools/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' |
+  xargs clang-format-14 --dry-run -Werror
+
 run_preset default
 
 # The same suite again, built with AddressSanitizer and UndefinedBehavior-
