@@ -3,6 +3,7 @@
 #include "Mp3Decode.h"
 #include "NotePlayer.h"
 #include "Scale.h"
+#include "TempDir.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -14,24 +15,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// Runs a test in a fresh temporary directory as the current directory and
-// goes back afterwards.
-class TempCwd {
-public:
-    TempCwd() : old_(QDir::currentPath())
-    {
-        EXPECT_TRUE(dir_.isValid());
-        EXPECT_TRUE(QDir::setCurrent(dir_.path()));
-    }
-    ~TempCwd() { QDir::setCurrent(old_); }
-    QString Path() const { return dir_.path(); }
-    std::string File(const char* name) const { return (dir_.path() + "/" + name).toStdString(); }
-
-private:
-    QString old_;
-    QTemporaryDir dir_;
-};
 
 inline QByteArray ReadFileBytes(const QString& name)
 {
@@ -49,7 +32,7 @@ inline QByteArray ResourceBytes()
 inline const std::vector<int16_t>& DecodedScale()
 {
     static const std::vector<int16_t> pcm = [] {
-        TempCwd cwd;
+        TempDir cwd;
         ExtractScale();
         return DecodeMp3File(ScaleFileName);
     }();

@@ -71,7 +71,7 @@ TEST(OpenPlayer, DecoderErrorsCarryTheDecodersText)
     };
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     for (const auto& c : cases) {
-        TempCwd cwd;
+        TempDir cwd;
         if (!c.content.isEmpty()) {
             QFile f("scale.mp3");
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -84,7 +84,7 @@ TEST(OpenPlayer, DecoderErrorsCarryTheDecodersText)
 
 TEST(OpenPlayer, NoSoundOutputCarriesSdlsText)
 {
-    TempCwd cwd;
+    TempDir cwd;
     ExtractScale();
     ScopedEnv driver("SDL_AUDIODRIVER", "no-such-output");
     const std::string error = OpenError();
@@ -96,7 +96,7 @@ TEST(OpenPlayer, NoSoundOutputCarriesSdlsText)
 TEST(OpenPlayer, PlaysOnTheDummyOutput)
 {
     InitNoteStart();
-    TempCwd cwd;
+    TempDir cwd;
     ExtractScale();
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     auto player = OpenPlayer();
@@ -126,7 +126,7 @@ TEST(OpenPlayer, DiskOutputHoldsExactlyTheNotes)
     InitNoteStart();
     const std::vector<int16_t>& pcm = DecodedScale();
     const int64_t total = static_cast<int64_t>(pcm.size()) / AudioChannels;
-    TempCwd cwd;
+    TempDir cwd;
     ExtractScale();
     const std::string rawName = cwd.File("out.raw");
     std::vector<int16_t> raw;
@@ -249,7 +249,7 @@ TEST(SoundOutput, FirstNoteAfterIdleIsWholeAndAFailedOpenIsSilent)
 {
     InitNoteStart();
     const std::vector<int16_t>& pcm = DecodedScale();
-    TempCwd cwd;
+    TempDir cwd;
     const std::string rawName = cwd.File("out.raw");
     ScopedEnv driver("SDL_AUDIODRIVER", "disk");
     ScopedEnv file("SDL_DISKAUDIOFILE", QByteArray::fromStdString(rawName));

@@ -24,7 +24,7 @@ TEST(ExtractScale, WritesTheRecordingByteForByte)
     ASSERT_FALSE(asset.isEmpty());
     EXPECT_EQ(ResourceBytes(), asset);
 
-    TempCwd cwd;
+    TempDir cwd;
     ExtractScale();
     EXPECT_EQ(ReadFileBytes("scale.mp3"), asset);
 }
@@ -41,7 +41,7 @@ TEST(ExtractScale, ReplacesAnExistingFile)
         {"empty file", QByteArray()},
     };
     for (const Case& c : cases) {
-        TempCwd cwd;
+        TempDir cwd;
         QFile old("scale.mp3");
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write(c.content);
@@ -106,7 +106,7 @@ TEST(ExtractScale, PipesAndLinksAreReplacedNotFollowed)
         {"a link to nothing", missing},
     };
     for (const Case& c : cases) {
-        TempCwd cwd;
+        TempDir cwd;
         if (c.target.empty())
             ASSERT_EQ(mkfifo("scale.mp3", 0644), 0) << c.what;
         else
@@ -126,11 +126,11 @@ TEST(ExtractScale, PipesAndLinksAreReplacedNotFollowed)
 // and the file, its permissions and the directory stay as they were.
 TEST(ExtractScale, ReadOnlyFileOfThePlayer)
 {
-    TempCwd cwd;
+    TempDir cwd;
     const uid_t uid = geteuid();
     if (uid == 0) {
         // Root may write any file: the player is an ordinary user.
-        ASSERT_EQ(chown(cwd.Path().toLocal8Bit().constData(), 65534, 65534), 0);
+        ASSERT_EQ(chown(cwd.path().c_str(), 65534, 65534), 0);
         ASSERT_EQ(seteuid(65534), 0);
     }
     {
@@ -152,7 +152,7 @@ TEST(ExtractScale, ReadOnlyFileOfThePlayer)
 
 TEST(ExtractScale, DirectoryNamedScaleMp3)
 {
-    TempCwd cwd;
+    TempDir cwd;
     ASSERT_TRUE(QDir().mkdir("scale.mp3"));
     ExpectCannotCreate();
     EXPECT_TRUE(QFileInfo("scale.mp3").isDir());
@@ -160,11 +160,11 @@ TEST(ExtractScale, DirectoryNamedScaleMp3)
 
 TEST(ExtractScale, ReadOnlyDirectory)
 {
-    TempCwd cwd;
+    TempDir cwd;
     const auto full = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                           QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
-    ASSERT_TRUE(QFile::setPermissions(cwd.Path(), readOnly));
+    ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(cwd.path().string()), readOnly));
 #ifndef _WIN32
     // Root writes into read-only directories: try it as an ordinary user.
     const uid_t uid = geteuid();
@@ -179,7 +179,7 @@ TEST(ExtractScale, ReadOnlyDirectory)
         ASSERT_EQ(seteuid(0), 0);
     }
 #endif
-    QFile::setPermissions(cwd.Path(), full);
+    QFile::setPermissions(QString::fromStdString(cwd.path().string()), full);
 }
 
 TEST(ExtractScale, DirectoryThatIsGone)
@@ -188,7 +188,7 @@ TEST(ExtractScale, DirectoryThatIsGone)
     GTEST_SKIP() << "the current directory cannot be removed here";
 #else
     // Nothing can be created in a removed directory, whatever the user.
-    TempCwd cwd;
+    TempDir cwd;
     ASSERT_TRUE(QDir().mkdir("gone"));
     ASSERT_TRUE(QDir::setCurrent("gone"));
     std::filesystem::remove(std::filesystem::path(cwd.File("gone")));

@@ -29,6 +29,8 @@ public:
         fs::remove_all(path_, ec);
     }
     const std::filesystem::path& path() const { return path_; }
+    // The path of `name` in the directory.
+    std::string File(const char* name) const { return (path_ / name).string(); }
 
 private:
     std::filesystem::path old_, path_;
