@@ -7,12 +7,10 @@
 
 namespace {
 
-// What remakes the event when it is handed on. Pointer events are made
-// anew from their values: Qt keeps a pointer's state with its device and
-// changes it with every later event, which a kept copy would see.
-std::function<std::unique_ptr<QEvent>()> Copy(const QEvent* event)
+// Mouse events of the window's inside and of its frame.
+bool IsMouse(QEvent::Type type)
 {
-    switch (event->type()) {
+    switch (type) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -20,7 +18,19 @@ std::function<std::unique_ptr<QEvent>()> Copy(const QEvent* event)
     case QEvent::NonClientAreaMouseButtonPress:
     case QEvent::NonClientAreaMouseButtonRelease:
     case QEvent::NonClientAreaMouseButtonDblClick:
-    case QEvent::NonClientAreaMouseMove: {
+    case QEvent::NonClientAreaMouseMove:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What remakes the event when it is handed on. Pointer events are made
+// anew from their values: Qt keeps a pointer's state with its device and
+// changes it with every later event, which a kept copy would see.
+std::function<std::unique_ptr<QEvent>()> Copy(const QEvent* event)
+{
+    if (IsMouse(event->type())) {
         const auto* e = static_cast<const QMouseEvent*>(event);
         return [type = e->type(), pos = e->position(), scene = e->scenePosition(),
                 global = e->globalPosition(), button = e->button(), buttons = e->buttons(),
@@ -31,6 +41,7 @@ std::function<std::unique_ptr<QEvent>()> Copy(const QEvent* event)
             return std::unique_ptr<QEvent>(std::move(made));
         };
     }
+    switch (event->type()) {
     case QEvent::Enter: {
         const auto* e = static_cast<const QEnterEvent*>(event);
         return [pos = e->position(), scene = e->scenePosition(), global = e->globalPosition(),
@@ -63,15 +74,8 @@ std::function<std::unique_ptr<QEvent>()> Copy(const QEvent* event)
 
 bool IsInput(QEvent::Type type)
 {
+    if (IsMouse(type)) return true;
     switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonRelease:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-    case QEvent::NonClientAreaMouseMove:
     case QEvent::Wheel:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:

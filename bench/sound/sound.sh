@@ -47,15 +47,8 @@ start_xvfb
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
-sock=$scratch/pulse.sock
-HOME=$scratch XDG_RUNTIME_DIR=$scratch pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-  --disallow-exit --use-pid-file=no --system=no \
-  --load="module-null-sink sink_name=bench" \
-  --load="module-native-protocol-unix socket=$sock auth-anonymous=1" >/dev/null 2>&1 &
-pulse_pid=$!
-for _ in $(seq 1 50); do [ -S "$sock" ] && break; sleep 0.1; done
-[ -S "$sock" ] || { echo "no PulseAudio server" >&2; exit 1; }
-export PULSE_SERVER=unix:$sock SDL_AUDIODRIVER=pulseaudio
+start_null_sink "$scratch" || { echo "no PulseAudio server" >&2; exit 1; }
+export PULSE_SERVER=$pulse_server SDL_AUDIODRIVER=pulseaudio
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }

@@ -43,16 +43,7 @@ unset WAYLAND_DISPLAY
 
 pulse=""
 if command -v pulseaudio >/dev/null; then
-  sock=$scratch/pulse.sock
-  HOME=$scratch XDG_RUNTIME_DIR=$scratch pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-    --disallow-exit --use-pid-file=no --system=no \
-    --load="module-null-sink sink_name=bench" \
-    --load="module-native-protocol-unix socket=$sock auth-anonymous=1" >/dev/null 2>&1 &
-  pulse_pid=$!
-  for _ in $(seq 1 50); do
-    [ -S "$sock" ] && { pulse="unix:$sock"; break; }
-    sleep 0.1
-  done
+  start_null_sink "$scratch" && pulse=$pulse_server
 fi
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }

@@ -25,3 +25,21 @@ start_xvfb() {
   done
   export DISPLAY=$display
 }
+
+# start_null_sink DIR: starts a private PulseAudio server, its state in DIR,
+# with one null sink named "bench" and a socket in DIR; waits until the socket
+# is there and sets pulse_pid and pulse_server (the address, unix:DIR/...).
+# The caller stops it by that pid. Returns 1 when no server came up.
+start_null_sink() {
+  local sock=$1/pulse.sock
+  HOME=$1 XDG_RUNTIME_DIR=$1 pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    --disallow-exit --use-pid-file=no --system=no \
+    --load="module-null-sink sink_name=bench" \
+    --load="module-native-protocol-unix socket=$sock auth-anonymous=1" >/dev/null 2>&1 &
+  pulse_pid=$!
+  for _ in $(seq 1 50); do
+    [ -S "$sock" ] && { pulse_server=unix:$sock; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
