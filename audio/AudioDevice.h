@@ -20,6 +20,8 @@ public:
     virtual void Stop() = 0;
     // Current position in ms.
     virtual int32_t PositionMs() const = 0;
+    // Whether a play is on: the recording is being handed out.
+    virtual bool Playing() const = 0;
     // Waits until a limited play has handed out all its frames: normally at
     // most about one device buffer; an output that starts late is waited
     // for up to about a second, one that has stalled not long. Returns at

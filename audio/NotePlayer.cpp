@@ -66,6 +66,16 @@ void TNotePlayer::GuardTick()
     } catch (...) {}
 }
 
+bool TNotePlayer::Sounding() const
+{
+    if (!device_) return false;
+    try {
+        return device_->Playing();
+    } catch (...) {
+        return false;
+    }
+}
+
 void TNotePlayer::Close()
 {
     if (!device_) return;

@@ -31,6 +31,8 @@ public:
     void PlayAll();
     // One tick of the stop guard: stop once the position reaches 10000 ms.
     void GuardTick();
+    // Whether the device is playing (false when it cannot tell).
+    bool Sounding() const;
     void Close();
 
     IAudioDevice* Device() const { return device_.get(); }

@@ -283,7 +283,15 @@ int32_t TSdlAudioDevice::PositionMs() const
     return mixer_.PositionMs();
 }
 
-bool TSdlAudioDevice::Playing(int64_t* handedOut) const
+bool TSdlAudioDevice::Playing() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!stream_) return false;
+    StreamLock live(stream_->id);
+    return mixer_.Playing();
+}
+
+bool TSdlAudioDevice::HandingOut(int64_t* handedOut) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!stream_) return false;  // no callback would ever take the rest
@@ -298,7 +306,7 @@ void TSdlAudioDevice::Drain()
     auto lastProgress = start;
     int64_t handed = 0;
     int64_t seen = -1;
-    while (Playing(&handed)) {
+    while (HandingOut(&handed)) {
         const auto now = Clock::now();
         if (handed != seen) {
             seen = handed;

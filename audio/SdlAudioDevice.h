@@ -62,6 +62,7 @@ public:
     void Play(int64_t frameLimit = 0) override;
     void Stop() override;
     int32_t PositionMs() const override;
+    bool Playing() const override;
     void Drain() override;
     void Close() override;
 
@@ -84,7 +85,7 @@ private:
     };
 
     static void Callback(void* self, uint8_t* stream, int len);
-    bool Playing(int64_t* handedOut) const;
+    bool HandingOut(int64_t* handedOut) const;
     void Start();
     // Opens a stream, paused; null with SDL's error text left when it
     // cannot. Needs mutex_.

@@ -123,6 +123,11 @@ TMemo::TMemo(const QString& text, QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setCursor(Qt::IBeamCursor);
     setFocusPolicy(Qt::StrongFocus);
     setPlainText(text);
+    // The blinking follows the desktop's setting as it changes (a flash
+    // time of 0 is a caret that stays on).
+    connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this, [this] {
+        if (hasFocus()) ShowCaret(true);
+    });
 }
 
 TMemo::~TMemo() = default;

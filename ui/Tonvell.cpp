@@ -1,5 +1,6 @@
 // The program's entry: start-up, the message loop and shutdown.
 #include "App.h"
+#include "CaretRest.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     // display the program ends there (TApplication), leaving no file behind.
     TApplication application(argc, argv);
     InstallQtKorean(application);
+    TCaretRest caretRest;
 
     // Decoding the recording is the slowest part of the start, so it runs
     // alongside the making of the main window, which takes the player (or

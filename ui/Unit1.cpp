@@ -159,7 +159,6 @@ void TMainForm::BuildControls()
     Stoper->setObjectName(QStringLiteral("Stoper"));
     Stoper->setInterval(100);
     connect(Stoper, &QTimer::timeout, this, [this] { StoperTimer(); });
-    Stoper->start();
 
     Client->setFixedSize(Pitch->size());
 }
@@ -276,7 +275,15 @@ void TMainForm::StoperTimer()
         guardTickHeld_ = true;
         return;
     }
-    if (TNotePlayer* player = Mid_Play->Player()) player->GuardTick();
+    TNotePlayer* player = Mid_Play->Player();
+    if (player) player->GuardTick();
+    // Nothing plays any more: the guard sleeps until the next play.
+    if (!player || !player->Sounding()) Stoper->stop();
+}
+
+void TMainForm::WakeGuard()
+{
+    if (StoperEnabled && !closing_ && !Stoper->isActive()) Stoper->start();
 }
 
 void TMainForm::RunHeldGuardTick()
@@ -314,6 +321,7 @@ void TMainForm::N6Click()
 {
     if (closing_) return;
     if (TNotePlayer* player = Mid_Play->Player()) player->PlayAll();
+    WakeGuard();
 }
 
 void TMainForm::Close1Click()
@@ -347,10 +355,13 @@ void TMainForm::SetRange(bool oneOctave)
     const TRangeLayout& widths = RangeLayoutOf(oneOctave);
     Pitch->resize(widths.PitchWidth, Pitch->height());
     Keyboard->resize(widths.KeyboardWidth, Keyboard->height());
-    if (!RangeOf(oneOctave).StopGuard)
+    StoperEnabled = RangeOf(oneOctave).StopGuard;
+    // A scale already playing in two octaves is cut once one octave is on.
+    TNotePlayer* player = Mid_Play->Player();
+    if (!StoperEnabled)
         Stoper->stop();
-    else if (!Stoper->isActive())
-        Stoper->start();
+    else if (player && player->Sounding())
+        WakeGuard();
     OneOctave = oneOctave;
     // The window wraps the group box.
     Client->setFixedSize(Pitch->size());
@@ -388,6 +399,8 @@ void TMainForm::WaitUntil(TNotePlayer::Clock::time_point deadline)
     timer.setTimerType(Qt::PreciseTimer);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
 
+    // A note sounds: the guard ticks, held until the wait is over.
+    WakeGuard();
     QEventLoop* outer = waitLoop_;
     waitLoop_ = &loop;
     ++waitDepth_;

@@ -53,7 +53,12 @@ public:
     QLineEdit* Edit_Roop;
     QPushButton* Start;
     QPushButton* Button3;
+    // The stop guard's timer. It is enabled by the range (one octave) but
+    // ticks only while something plays and once after: ticks on a quiet
+    // device would stop nothing, and an idle game should not wake ten times
+    // a second.
     QTimer* Stoper;
+    bool StoperEnabled = true;
 
     QMenuBar* MainMenu1;
     QMenu* File1;
@@ -113,6 +118,9 @@ private:
     void LoadPictures();
     void DescribeControls();
     void RunHeldGuardTick();
+    // Starts the guard's ticks when the range enables it: something began
+    // to play.
+    void WakeGuard();
 
     void StopSound();
 

@@ -52,7 +52,10 @@ export PULSE_SERVER=$pulse_server SDL_AUDIODRIVER=pulseaudio
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# Processor time of every thread of a process so far, in ns (the scheduler's
+# own count: the 10 ms ticks of /proc/PID/stat are too coarse for an idle
+# program).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $1} END {printf "%d", n}'; }
 
 # start NAME PATH: starts a program in its own directory; sets app_pid and
 # the place to click (kx, ky).
@@ -88,15 +91,14 @@ run_clicks() {
   cold[$name]=$(echo "$out" | sed 's/.*median_ms=\([0-9.-]*\).*/\1/')
 }
 run_idle() {
-  local name=$1 a0 s0 a1 s1 hz
+  local name=$1 a0 s0 a1 s1
   "$watch" bench.monitor "$kx" "$ky" 1 500 >/dev/null
   "$watch" bench.monitor "$kx" "$ky" 0 5000 >/dev/null
-  hz=$(getconf CLK_TCK)
-  a0=$(ticks "$app_pid"); s0=$(ticks "$pulse_pid")
+  a0=$(cpu_ns "$app_pid"); s0=$(cpu_ns "$pulse_pid")
   sleep 20
-  a1=$(ticks "$app_pid"); s1=$(ticks "$pulse_pid")
-  idle_app[$name]=$(awk -v d=$((a1 - a0)) -v hz="$hz" 'BEGIN {printf "%.2f", d * 100 / hz / 20}')
-  idle_server[$name]=$(awk -v d=$((s1 - s0)) -v hz="$hz" 'BEGIN {printf "%.2f", d * 100 / hz / 20}')
+  a1=$(cpu_ns "$app_pid"); s1=$(cpu_ns "$pulse_pid")
+  idle_app[$name]=$(awk -v d=$((a1 - a0)) 'BEGIN {printf "%.3f", d / 1e9 / 20 * 100}')
+  idle_server[$name]=$(awk -v d=$((s1 - s0)) 'BEGIN {printf "%.3f", d / 1e9 / 20 * 100}')
 }
 run_breaks() {
   local name=$1 cap=$scratch/capture.raw rec_pid last=-1 now=0 result
@@ -171,7 +173,7 @@ if has idle; then
   for name in "${programs[@]%%=*}"; do
     printf '  %-24s program %5.2f%%  sound server %5.2f%%  together %5.2f%%\n' "$name" \
       "${idle_app[$name]}" "${idle_server[$name]}" \
-      "$(awk -v a="${idle_app[$name]}" -v b="${idle_server[$name]}" 'BEGIN {printf "%.2f", a + b}')"
+      "$(awk -v a="${idle_app[$name]}" -v b="${idle_server[$name]}" 'BEGIN {printf "%.3f", a + b}')"
   done
 fi
 if has breaks; then

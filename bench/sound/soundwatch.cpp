@@ -5,6 +5,8 @@
 // not silence reaches the sink's monitor.
 // Usage: soundwatch MONITOR_SOURCE X Y COUNT PAUSE_MS
 // Prints one line per click, then: median_ms=.. worst_ms=.. missed=..
+// With COUNT 0 it only waits until the sink has been silent for PAUSE_MS
+// (at least PAUSE_MS from its start).
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <pulse/error.h>
@@ -101,6 +103,11 @@ int main(int argc, char** argv)
     std::uniform_int_distribution<int> jitter(0, 25000);  // microseconds
     std::vector<double> times;
     int missed = 0;
+    if (count == 0) {
+        lastSound.store(std::max(lastSound.load(), Now()));
+        while (Now() - lastSound.load() < pauseNs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     for (int i = 0; i < count; ++i) {
         while (Now() - lastSound.load() < pauseNs)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

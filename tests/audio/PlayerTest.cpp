@@ -208,6 +208,7 @@ public:
     void Play(int64_t) override { throw std::runtime_error("play"); }
     void Stop() override { throw std::runtime_error("stop"); }
     int32_t PositionMs() const override { throw std::runtime_error("position"); }
+    bool Playing() const override { throw std::runtime_error("playing"); }
     void Drain() override { throw std::runtime_error("drain"); }
     void Close() override { throw std::runtime_error("close"); }
 };
@@ -222,6 +223,7 @@ TEST(PlayerFailures, DeviceFailuresAreIgnored)
     EXPECT_TRUE(waited) << "a failing device still takes the note's second";
     EXPECT_NO_THROW(player.PlayAll());
     EXPECT_NO_THROW(player.GuardTick());
+    EXPECT_FALSE(player.Sounding());
     EXPECT_NO_THROW(player.Close());
     ResetNotes();
 }

@@ -17,6 +17,7 @@ public:
     void Play(int64_t frameLimit = 0) override { mixer_.Play(frameLimit); }
     void Stop() override { mixer_.Stop(); }
     int32_t PositionMs() const override { return mixer_.PositionMs(); }
+    bool Playing() const override { return mixer_.Playing(); }
     // Runs the simulated callback until a play has handed out everything.
     void Drain() override;
     void Close() override { closed_ = true; }

@@ -2,6 +2,7 @@
 // window's handle, so Qt's own pointer grab decides which control gets them.
 #include "App.h"
 #include "BoxCatcher.h"
+#include "CaretRest.h"
 #include "Keys.h"
 #include "Notes.h"
 #include "Quiz.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -41,6 +44,7 @@ struct Probe {
     std::vector<int32_t> notes;       // PlayNote calls, in order
     std::vector<std::string> device;  // device calls: "seek 400", "play", "stop", ...
     int32_t position = 0;             // the device's position, ms
+    bool playing = false;             // between a play and a stop or seek
     bool closed = false;
     bool realPlay = false;            // play through TNotePlayer (one real second)
     std::function<void()> afterNote;  // run after each note
@@ -52,14 +56,21 @@ public:
     void Seek(int32_t ms) override
     {
         probe_->position = ms;
+        probe_->playing = false;
         probe_->device.push_back("seek " + std::to_string(ms));
     }
     void Play(int64_t frames) override
     {
+        probe_->playing = true;
         probe_->device.push_back("play " + std::to_string(frames));
     }
-    void Stop() override { probe_->device.push_back("stop"); }
+    void Stop() override
+    {
+        probe_->playing = false;
+        probe_->device.push_back("stop");
+    }
     int32_t PositionMs() const override { return probe_->position; }
+    bool Playing() const override { return probe_->playing; }
     void Drain() override { probe_->device.push_back("drain"); }
     void Close() override { probe_->closed = true; }
 
@@ -179,7 +190,8 @@ private slots:
         QVERIFY(!form_->Image1->isVisible());
         QVERIFY(!form_->Point->isVisible());
         QVERIFY(!form_->Mid_Play->isVisible());
-        QVERIFY(form_->Stoper->isActive());
+        QVERIFY(form_->StoperEnabled);
+        QVERIFY(!form_->Stoper->isActive());  // nothing plays: the guard sleeps
         QCOMPARE(form_->Stoper->interval(), 100);
         QVERIFY(OneOctave);
         QCOMPARE(NoteStart[15], 18400);
@@ -409,7 +421,8 @@ private slots:
             s.item->trigger();
             QCOMPARE(form_->Pitch->width(), s.pitch);
             QCOMPARE(form_->Keyboard->width(), s.keyboard);
-            QCOMPARE(form_->Stoper->isActive(), s.guard);
+            QCOMPARE(form_->StoperEnabled, s.guard);
+            QVERIFY(!form_->Stoper->isActive());
             QCOMPARE(OneOctave, s.guard);
             QTRY_COMPARE(form_->width(), s.pitch);  // the window wraps the group box
             QCOMPARE(form_->height(), height);
@@ -614,18 +627,49 @@ private slots:
         // Afterwards the guard ticks again: 10000 ms reached, it stops.
         QTRY_VERIFY_WITH_TIMEOUT(probe_.device.size() > 4, 2000);
         QCOMPARE(probe_.device[4], std::string("stop"));
+        // Nothing plays any more: the guard sleeps.
+        QTRY_VERIFY_WITH_TIMEOUT(!form_->Stoper->isActive(), 1000);
+        form_->State->removeEventFilter(&counter);
+    }
+
+    // The whole scale in each range: the guard ticks while it plays, cuts it
+    // at 10000 ms in one octave only (also when one octave is chosen while
+    // it plays), and sleeps again once nothing plays.
+    void guardFollowsThePlay()
+    {
+        form_->N6->trigger();
+        QCOMPARE(probe_.device, (std::vector<std::string>{"seek 0", "play 0"}));
+        QVERIFY(form_->Stoper->isActive());
+        probe_.position = 9900;
+        QTest::qWait(250);
+        QCOMPARE(probe_.device.size(), size_t(2));
+        QVERIFY(form_->Stoper->isActive());
+        probe_.position = 10000;
+        QTRY_COMPARE_WITH_TIMEOUT(probe_.device.size(), size_t(3), 1000);
+        QCOMPARE(probe_.device[2], std::string("stop"));
+        QTRY_VERIFY_WITH_TIMEOUT(!form_->Stoper->isActive(), 1000);
 
         // In two octaves the guard does not run.
         form_->N2->trigger();
         probe_.device.clear();
-        QTest::qWait(300);
-        QVERIFY(probe_.device.empty());
         form_->N6->trigger();
-        QCOMPARE(probe_.device, (std::vector<std::string>{"seek 0", "play 0"}));
         probe_.position = 12000;
         QTest::qWait(300);
-        QCOMPARE(probe_.device.size(), size_t(2));
-        form_->State->removeEventFilter(&counter);
+        QCOMPARE(probe_.device, (std::vector<std::string>{"seek 0", "play 0"}));
+        QVERIFY(!form_->Stoper->isActive());
+        // One octave again while the scale plays on past 10000 ms: cut.
+        form_->N1->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(probe_.device.size(), size_t(3), 1000);
+        QCOMPARE(probe_.device[2], std::string("stop"));
+        QTRY_VERIFY_WITH_TIMEOUT(!form_->Stoper->isActive(), 1000);
+
+        // A scale that ended by itself leaves the guard asleep after a tick.
+        probe_.device.clear();
+        probe_.position = 0;
+        form_->N6->trigger();
+        probe_.playing = false;
+        QTRY_VERIFY_WITH_TIMEOUT(!form_->Stoper->isActive(), 1000);
+        QCOMPARE(probe_.device, (std::vector<std::string>{"seek 0", "play 0"}));
     }
 
     // Clicks and keys made while a note sounds wait for it to end, then
@@ -736,6 +780,65 @@ private slots:
         QCOMPARE(box.text, QString("Cannot open file Database.txt."));
         QVERIFY(!database.isVisible());
         Database = nullptr;
+    }
+
+    // The caret blinks for a while after the last input, then stays on
+    // without a redraw, in the count field and in the records view alike;
+    // the next key press makes it blink again.
+    void caretRestsAfterInput()
+    {
+        const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+        QVERIFY(flash > 0);
+        // The distinct looks of a widget over one blink period, and the one
+        // with the most dark pixels (the caret drawn).
+        const auto looks = [flash](QWidget* w) {
+            std::vector<QImage> seen;
+            for (int t = 0; t < flash + 200; t += 50) {
+                const QImage now = w->grab().toImage();
+                if (std::find(seen.begin(), seen.end(), now) == seen.end()) seen.push_back(now);
+                QTest::qWait(50);
+            }
+            return seen;
+        };
+        const auto darkest = [](const std::vector<QImage>& images) {
+            const auto dark = [](const QImage& im) {
+                int n = 0;
+                for (int y = 0; y < im.height(); ++y)
+                    for (int x = 0; x < im.width(); ++x) n += qGray(im.pixel(x, y)) < 96;
+                return n;
+            };
+            return *std::max_element(
+                images.begin(), images.end(),
+                [&](const QImage& a, const QImage& b) { return dark(a) < dark(b); });
+        };
+
+        TDatabase database;
+        database.Memo1->setPlainText("1옥도 = 1옥도 : 성공");
+        struct Field {
+            QWidget* window;
+            QWidget* field;
+        };
+        for (const Field& f : {Field{form_, form_->Edit_Roop}, Field{&database, database.Memo1}}) {
+            f.window->show();
+            f.window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(f.window));
+            TCaretRest rest(nullptr, 1500);
+            f.field->setFocus();
+            const std::vector<QImage> blinking = looks(f.field);
+            QCOMPARE(blinking.size(), size_t(2));
+            QTRY_VERIFY_WITH_TIMEOUT(rest.Resting(), 3000);
+            QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), 0);
+            const std::vector<QImage> resting = looks(f.field);
+            QCOMPARE(resting.size(), size_t(1));
+            QVERIFY(resting[0] == darkest(blinking));  // on, not off
+
+            QTest::keyClick(f.field, Qt::Key_End);
+            QVERIFY(!rest.Resting());
+            QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), flash);
+            QCOMPARE(looks(f.field).size(), size_t(2));
+            f.window->hide();
+        }
+        QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), flash);
     }
 };
 
