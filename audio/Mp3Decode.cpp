@@ -4,6 +4,8 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -54,37 +56,104 @@ std::vector<int16_t> DecodeAll(mpg123_handle* h)
     return pcm;
 }
 
-}  // namespace
+using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
 
-std::function<std::vector<int16_t>()> StartMp3Decode(const std::string& path)
+// Opens the file for decoding to the program's format and finds its first
+// frame: a file without any fails here.
+Handle OpenHandle(const std::string& path)
 {
     // Only needed by old library versions; harmless on new ones.
     static const int initialised = mpg123_init();
     if (initialised != MPG123_OK) throw DecodeError(mpg123_plain_strerror(initialised));
 
     int err = MPG123_OK;
-    std::unique_ptr<mpg123_handle, HandleDeleter> h(mpg123_new(nullptr, &err));
+    Handle h(mpg123_new(nullptr, &err));
     if (!h) throw DecodeError(mpg123_plain_strerror(err));
 
     // Quiet: the program keeps no log, the errors come back as exceptions.
+    // A seek decodes a few frames before its place first (what a frame
+    // borrows from the ones before it, and the filters' memory), so that a
+    // read anywhere gives the very samples of a decoding from the start.
     if (mpg123_param(h.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0.0) != MPG123_OK ||
+        mpg123_param(h.get(), MPG123_PREFRAMES, 4, 0.0) != MPG123_OK ||
         mpg123_format_none(h.get()) != MPG123_OK ||
         mpg123_format(h.get(), AudioRate, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK ||
         mpg123_open(h.get(), path.c_str()) != MPG123_OK)
         throw DecodeError(h.get());
-    // Finds the first frame: a file without any fails here.
     long rate = 0;
     int channels = 0;
     int encoding = 0;
     if (mpg123_getformat(h.get(), &rate, &channels, &encoding) != MPG123_OK)
         throw DecodeError(h.get());
-
-    return [h = std::shared_ptr<mpg123_handle>(h.release(), HandleDeleter())] {
-        return DecodeAll(h.get());
-    };
+    return h;
 }
+
+// Reads up to `bytes` bytes of samples; returns how many it got, stopping
+// early only at the end of the stream or on an error.
+size_t ReadBytes(mpg123_handle* h, unsigned char* out, size_t bytes, int* rc)
+{
+    size_t got = 0;
+    *rc = MPG123_OK;
+    while (got < bytes) {
+        size_t done = 0;
+        *rc = mpg123_read(h, out + got, bytes - got, &done);
+        got += done;
+        if (*rc == MPG123_NEW_FORMAT || (*rc == MPG123_OK && done > 0)) continue;
+        if (*rc == MPG123_OK) *rc = MPG123_DONE;  // nothing more came
+        break;
+    }
+    return got;
+}
+
+class TMp3Source : public IPcmSource {
+public:
+    TMp3Source(Handle h, int64_t total) : h_(std::move(h)), total_(total) {}
+
+    int64_t TotalFrames() const override { return total_; }
+
+    int64_t Read(int64_t frame, int16_t* out, int64_t frames) override
+    {
+        const int64_t n = std::clamp<int64_t>(total_ - frame, 0, frames);
+        if (n == 0) return 0;
+        if (frame != next_) {
+            if (mpg123_seek(h_.get(), static_cast<off_t>(frame), SEEK_SET) != frame) {
+                next_ = -1;
+                return 0;
+            }
+            next_ = frame;
+        }
+        const size_t frameBytes = AudioChannels * sizeof(int16_t);
+        int rc = MPG123_OK;
+        const int64_t got =
+            static_cast<int64_t>(ReadBytes(h_.get(), reinterpret_cast<unsigned char*>(out),
+                                           static_cast<size_t>(n) * frameBytes, &rc) /
+                                 frameBytes);
+        // After a short read the decoder's place is unsure: the next read
+        // seeks.
+        next_ = got == n ? next_ + got : -1;
+        return got;
+    }
+
+private:
+    Handle h_;
+    const int64_t total_;
+    int64_t next_ = 0;  // the frame the decoder gives next; -1: unknown
+};
+
+}  // namespace
 
 std::vector<int16_t> DecodeMp3File(const std::string& path)
 {
-    return StartMp3Decode(path)();
+    return DecodeAll(OpenHandle(path).get());
+}
+
+std::unique_ptr<IPcmSource> OpenMp3Source(const std::string& path)
+{
+    Handle h = OpenHandle(path);
+    // Walks the frames' headers (not their sound) for the exact length and
+    // the index that makes seeks exact.
+    if (mpg123_scan(h.get()) != MPG123_OK) throw DecodeError(h.get());
+    const off_t length = mpg123_length(h.get());
+    if (length <= 0) throw DecodeError(h.get());
+    return std::make_unique<TMp3Source>(std::move(h), static_cast<int64_t>(length));
 }

@@ -1,17 +1,20 @@
 #pragma once
-// Decodes an MP3 file into memory with libmpg123.
+// Decodes an MP3 file with libmpg123, to interleaved stereo int16 at 44100 Hz
+// (the decoder converts to that format; nothing is trimmed).
+#include "PcmSource.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <functional>
-
-// The whole file as interleaved stereo int16 at 44100 Hz (the decoder
-// converts to that format; nothing is trimmed). Throws std::runtime_error
-// with the decoder's own error text, or "Unknown error code".
+// The whole file. Throws std::runtime_error with the decoder's own error
+// text, or "Unknown error code".
 std::vector<int16_t> DecodeMp3File(const std::string& path);
 
-// Opens the file and finds its first frame now, throwing as DecodeMp3File
-// does when it is no MP3 at all; returns the rest of the work, which decodes
-// the whole file (and may run on another thread).
-std::function<std::vector<int16_t>()> StartMp3Decode(const std::string& path);
+// The file as a source that decodes only what is read, when it is read: a
+// second of the recording costs about a millisecond, the whole of it is
+// never held. Reads at any frame give the same samples as DecodeMp3File.
+// Opens the file, finds its first frame and measures it now, throwing as
+// DecodeMp3File does when it is no MP3 at all; the file stays open.
+std::unique_ptr<IPcmSource> OpenMp3Source(const std::string& path);

@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-TPcmMixer::TPcmMixer(std::vector<int16_t> pcm)
-    : pcm_(std::move(pcm)), total_(static_cast<int64_t>(pcm_.size()) / AudioChannels)
+TPcmMixer::TPcmMixer(std::unique_ptr<IPcmSource> source)
+    : source_(std::move(source)), total_(source_ ? source_->TotalFrames() : 0)
 {}
 
-void TPcmMixer::SetPcm(std::vector<int16_t> pcm)
-{
-    pcm_ = std::move(pcm);
-    total_ = static_cast<int64_t>(pcm_.size()) / AudioChannels;
-    pos_ = left_ = sincePlay_ = 0;
-    playing_ = false;
-}
+TPcmMixer::TPcmMixer(std::vector<int16_t> pcm)
+    : TPcmMixer(std::make_unique<TPcmBuffer>(std::move(pcm)))
+{}
 
 int64_t TPcmMixer::MsToFrames(int32_t ms)
 {
@@ -45,8 +41,10 @@ int64_t TPcmMixer::Mix(int16_t* out, int64_t frames)
     if (playing_ && frames > 0) {
         n = std::min(frames, total_ - pos_);
         if (left_ > 0) n = std::min(n, left_);
-        std::memcpy(out, pcm_.data() + pos_ * AudioChannels,
-                    static_cast<size_t>(n) * AudioChannels * sizeof(int16_t));
+        const int64_t got = std::max<int64_t>(source_->Read(pos_, out, n), 0);
+        if (got < n)
+            std::memset(out + got * AudioChannels, 0,
+                        static_cast<size_t>(n - got) * AudioChannels * sizeof(int16_t));
         pos_ += n;
         sincePlay_ += n;
         if (left_ > 0) {

@@ -1,23 +1,22 @@
 #pragma once
-// The playing core of the media device: the decoded recording in memory, a
-// position in it, and the gate that decides what the output callback hands
-// out. It holds no lock of its own; the device that owns it serialises the
-// calls (the sound thread's callback against the user interface's commands).
+// The playing core of the media device: the recording, a position in it,
+// and the gate that decides what the output callback hands out. It holds no lock of its own; the
+// device that owns it serialises the calls (the sound thread's callback against the user
+// interface's commands).
 #include "AudioDevice.h"
+#include "PcmSource.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class TPcmMixer {
 public:
+    explicit TPcmMixer(std::unique_ptr<IPcmSource> source);
     // pcm: interleaved stereo int16 at AudioRate.
     explicit TPcmMixer(std::vector<int16_t> pcm);
 
-    // Takes a recording in place of the one held; stopped at its start.
-    void SetPcm(std::vector<int16_t> pcm);
-
     int64_t TotalFrames() const { return total_; }
-    const std::vector<int16_t>& Pcm() const { return pcm_; }
 
     // Position at frame ms*AudioRate/1000 (clamped to the recording); stops.
     void Seek(int32_t ms);
@@ -34,13 +33,14 @@ public:
 
     // Fills `frames` frames of `out` (interleaved stereo) as the output
     // callback does: the recording while playing, silence after it. Returns
-    // the number of frames taken from the recording.
+    // the number of frames taken from the recording. Frames the source
+    // cannot give are silence, and the play goes on past them.
     int64_t Mix(int16_t* out, int64_t frames);
 
     static int64_t MsToFrames(int32_t ms);
 
 private:
-    std::vector<int16_t> pcm_;
+    std::unique_ptr<IPcmSource> source_;
     int64_t total_ = 0;
     int64_t pos_ = 0;
     int64_t left_ = 0;  // frames still to play of a limited play; 0: unlimited

@@ -8,8 +8,6 @@
 #include <QByteArray>
 #include <QFile>
 
-#include <future>
-
 void ExtractScale()
 {
     QFile resource(QStringLiteral(":/SCALE"));
@@ -26,10 +24,9 @@ void ExtractScale()
 
 std::unique_ptr<TNotePlayer> OpenPlayer()
 {
-    // A file that is no MP3 fails here, at once. Decoding all of it is the
-    // slow part of opening, so it goes on beside the rest of the start-up;
-    // the first note waits for it if it has not finished by then.
-    auto decode = StartMp3Decode(ScaleFileName);
-    auto pcm = std::async(std::launch::async, std::move(decode));
-    return std::make_unique<TNotePlayer>(std::make_unique<TSdlAudioDevice>(std::move(pcm)));
+    // A file that is no MP3 fails here, at once. The sound is decoded as it
+    // plays, a little at a time: nothing of it is decoded or held at
+    // start-up.
+    return std::make_unique<TNotePlayer>(
+        std::make_unique<TSdlAudioDevice>(OpenMp3Source(ScaleFileName)));
 }

@@ -60,20 +60,15 @@ int64_t Ticks(TSdlAudioDevice::Clock::time_point t)
 
 }  // namespace
 
-TSdlAudioDevice::TSdlAudioDevice(TRecording recording, Clock::duration idleClose)
-    : mixer_({}), recording_(std::move(recording)), idleClose_(idleClose)
+TSdlAudioDevice::TSdlAudioDevice(std::unique_ptr<IPcmSource> recording, Clock::duration idleClose)
+    : mixer_(std::move(recording)), idleClose_(idleClose)
 {
     Start();
 }
 
-void TSdlAudioDevice::TakeRecording()
-{
-    if (!recording_.Waiting()) return;
-    std::vector<int16_t> pcm = recording_.Take();
-    std::lock_guard<std::mutex> lock(mutex_);
-    StreamLock live(LiveId());
-    mixer_.SetPcm(std::move(pcm));
-}
+TSdlAudioDevice::TSdlAudioDevice(std::vector<int16_t> pcm, Clock::duration idleClose)
+    : TSdlAudioDevice(std::make_unique<TPcmBuffer>(std::move(pcm)), idleClose)
+{}
 
 void TSdlAudioDevice::Start()
 {
@@ -208,7 +203,6 @@ void TSdlAudioDevice::CloseWhenIdle()
 
 void TSdlAudioDevice::Seek(int32_t ms)
 {
-    TakeRecording();
     std::lock_guard<std::mutex> lock(mutex_);
     if (!open_) return;
     StreamLock live(LiveId());
@@ -218,7 +212,6 @@ void TSdlAudioDevice::Seek(int32_t ms)
 
 void TSdlAudioDevice::Play(int64_t frameLimit)
 {
-    TakeRecording();
     std::unique_lock<std::mutex> lock(mutex_);
     if (!open_) return;
     const Clock::time_point now = Clock::now();

@@ -16,7 +16,7 @@
 // behind the sound before them.
 #include "AudioDevice.h"
 #include "PcmMixer.h"
-#include "Recording.h"
+#include "PcmSource.h"
 
 #include <atomic>
 #include <chrono>
@@ -49,9 +49,12 @@ public:
 
     // Opens the default output (44100 Hz, stereo, signed 16-bit) once to
     // see that there is one, and closes its stream again. Throws
-    // std::runtime_error with SDL's error text. The recording may still be
-    // decoding: the first seek or play waits for it.
-    explicit TSdlAudioDevice(TRecording recording, Clock::duration idleClose = IdleClose);
+    // std::runtime_error with SDL's error text. The recording is read on
+    // the audio thread as it plays.
+    explicit TSdlAudioDevice(std::unique_ptr<IPcmSource> recording,
+                             Clock::duration idleClose = IdleClose);
+    // A recording held in memory (interleaved stereo).
+    explicit TSdlAudioDevice(std::vector<int16_t> pcm, Clock::duration idleClose = IdleClose);
     ~TSdlAudioDevice() override;
     TSdlAudioDevice(const TSdlAudioDevice&) = delete;
     TSdlAudioDevice& operator=(const TSdlAudioDevice&) = delete;
@@ -100,11 +103,8 @@ private:
     // Closes retired streams, and the live one once the device has been
     // quiet long enough.
     void CloseWhenIdle();
-    // Puts the recording in place once it is decoded (user interface thread).
-    void TakeRecording();
 
     TPcmMixer mixer_;
-    TRecording recording_;
     const Clock::duration idleClose_;
     mutable std::mutex mutex_;  // the stream, the commands and the closer's state
     std::condition_variable wake_;

@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     InstallQtKorean(application);
     TCaretRest caretRest;
 
-    // Decoding the recording is the slowest part of the start, so it runs
+    // Opening the sound output (a round trip to the sound server) runs
     // alongside the making of the main window, which takes the player (or
     // its error) before it is ever shown: a failure still ends the start
     // with no window.

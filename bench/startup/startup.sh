@@ -38,7 +38,7 @@ trap cleanup EXIT
 
 . "$(dirname "$0")/../../tests/system/xvfb.sh"
 start_xvfb
-export QT_QPA_PLATFORM=xcb
+export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$scratch
 unset WAYLAND_DISPLAY
 
 pulse=""
@@ -114,7 +114,7 @@ for s in $names; do
     app) label="application object" ;;
     qt_ko) label="Qt's Korean texts" ;;
     extract) label="write scale.mp3" ;;
-    open) label="decode + open output" ;;
+    open) label="open decoder + output" ;;
     form) label="build main window" ;;
     show) label="show until exposed" ;;
   esac

@@ -1,7 +1,7 @@
 // Where Tonvell's start-up time goes, step by step, in one fresh process:
 // the application object, Qt's Korean texts, writing out the recording,
-// decoding and opening it,
-// building the main window, and showing it. Run in a scratch directory.
+// opening its decoder and the sound output, building the main window, and
+// showing it. Run in a scratch directory.
 // Prints: app_ms=.. qt_ko_ms=.. extract_ms=.. open_ms=.. form_ms=.. show_ms=..
 #include "App.h"
 #include "NotePlayer.h"

@@ -82,6 +82,40 @@ TEST(OpenPlayer, DecoderErrorsCarryTheDecodersText)
     }
 }
 
+// The recording decoded as it plays: every read, in order, after a jump
+// either way, in pieces that cut its frames anywhere, or over its end, gives
+// exactly the samples of a decoding of the whole file.
+TEST(Mp3Source, ReadsAnywhereGiveTheSamplesOfTheWholeDecoding)
+{
+    InitNoteStart();
+    const std::vector<int16_t>& pcm = DecodedScale();
+    const int64_t total = static_cast<int64_t>(pcm.size()) / AudioChannels;
+    TempDir cwd;
+    ExtractScale();
+    std::unique_ptr<IPcmSource> source = OpenMp3Source(ScaleFileName);
+    ASSERT_EQ(source->TotalFrames(), total);
+
+    struct Read {
+        int64_t frame, frames;
+    };
+    std::vector<Read> reads;
+    for (int64_t at = 0; at < 5000; at += 777) reads.push_back({at, 777});  // in order
+    for (int32_t k : {15, 3, 8, 0, 14}) reads.push_back({MsToFrame(NoteStart[k]), 44100});
+    reads.push_back({MsToFrame(NoteStart[8]) + 44100, 1024});  // on from the note
+    reads.push_back({1, 1});
+    reads.push_back({total - 100, 1024});  // over the end: the last 100 frames
+    reads.push_back({total, 1024});        // past it: nothing
+    reads.push_back({total / 2 + 1151, 2305});
+    std::vector<int16_t> out;
+    for (const Read& r : reads) {
+        out.assign(static_cast<size_t>(r.frames) * AudioChannels, 0);
+        const int64_t want = std::clamp<int64_t>(total - r.frame, 0, r.frames);
+        ASSERT_EQ(source->Read(r.frame, out.data(), r.frames), want) << "at " << r.frame;
+        EXPECT_TRUE(SameFrames(out, 0, pcm, r.frame, want)) << "at " << r.frame;
+    }
+    ResetNotes();
+}
+
 TEST(OpenPlayer, NoSoundOutputCarriesSdlsText)
 {
     TempDir cwd;
@@ -130,7 +164,7 @@ TEST(OpenPlayer, DiskOutputHoldsExactlyTheNotes)
     ExtractScale();
     const std::string rawName = cwd.File("out.raw");
     std::vector<int16_t> raw;
-    const int32_t notes[] = {0, 8, 14, 15};
+    const int32_t notes[] = {0, 8, 14, 15, 3};
     {
         ScopedEnv driver("SDL_AUDIODRIVER", "disk");
         ScopedEnv file("SDL_DISKAUDIOFILE", QByteArray::fromStdString(rawName));
