@@ -12,8 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 inline QByteArray ReadFileBytes(const QString& name)
@@ -42,6 +46,26 @@ inline const std::vector<int16_t>& DecodedScale()
 inline int64_t MsToFrame(int32_t ms)
 {
     return static_cast<int64_t>(ms) * AudioRate / 1000;
+}
+
+// A raw output file: interleaved stereo int16.
+inline std::vector<int16_t> ReadRaw(const std::string& name)
+{
+    const QByteArray bytes = ReadFileBytes(QString::fromStdString(name));
+    std::vector<int16_t> raw(static_cast<size_t>(bytes.size()) / sizeof(int16_t));
+    std::memcpy(raw.data(), bytes.data(), raw.size() * sizeof(int16_t));
+    return raw;
+}
+
+// Waits until `done` holds; false when it has not within a generous limit.
+inline bool WaitFor(const std::function<bool()>& done)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 // Index of the first frame at or after `from` where any channel is not

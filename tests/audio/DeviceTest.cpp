@@ -203,25 +203,6 @@ TEST(OpenPlayer, DiskOutputHoldsExactlyTheNotes)
     ResetNotes();
 }
 
-// Waits until `done` holds; false when it has not within a generous limit.
-bool WaitFor(const std::function<bool()>& done)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-std::vector<int16_t> ReadRaw(const std::string& name)
-{
-    const QByteArray bytes = ReadFileBytes(QString::fromStdString(name));
-    std::vector<int16_t> raw(static_cast<size_t>(bytes.size()) / sizeof(int16_t));
-    std::memcpy(raw.data(), bytes.data(), raw.size() * sizeof(int16_t));
-    return raw;
-}
-
 // A quick idle close, so that the tests need not wait the full two seconds.
 constexpr auto QuickIdle = std::chrono::milliseconds(300);
 

@@ -43,3 +43,31 @@ start_null_sink() {
   done
   return 1
 }
+
+# start_pipe_sink DIR: starts a private PulseAudio server, its state in DIR,
+# whose one sink ("bench") writes what it plays, in real time, to a pipe; a
+# copy of the pipe goes to DIR/sink.raw (signed 16-bit little-endian stereo,
+# 44100 Hz). Unlike a null sink's monitor, that file holds exactly what the
+# sink played: a null sink starts a new stream early by rewinding what it
+# has mixed ahead, and its monitor may have handed out the silence it
+# replaces already (the start of such a note is missing from a recording of
+# the monitor, though the sink played it). Sets pulse_pid, pulse_server and
+# sink_copy_pid; the caller stops both processes by those ids. Returns 1 when
+# no server came up.
+start_pipe_sink() {
+  local sock=$1/pulse.sock
+  mkfifo "$1/sink.fifo" || return 1
+  cat "$1/sink.fifo" >"$1/sink.raw" &
+  sink_copy_pid=$!
+  HOME=$1 XDG_RUNTIME_DIR=$1 pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    --disallow-exit --use-pid-file=no --system=no \
+    --load="module-pipe-sink sink_name=bench file=$1/sink.fifo format=s16le rate=44100 channels=2 use_system_clock_for_timing=yes" \
+    --load="module-native-protocol-unix socket=$sock auth-anonymous=1" >/dev/null 2>&1 &
+  pulse_pid=$!
+  for _ in $(seq 1 50); do
+    [ -S "$sock" ] && { pulse_server=unix:$sock; return 0; }
+    kill -0 "$pulse_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  return 1
+}
