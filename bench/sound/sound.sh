@@ -8,7 +8,8 @@
 #   idle    processor time of the program and of the sound server over 20 s,
 #           from 5 s after the last sound, in % of one core
 #   breaks  200 notes (a quiz of 100 and its replay) with both cores loaded
-#           by two busy processes, captured at the sink: notes with a gap
+#           by two busy processes, as a sink that writes what it plays to a
+#           file played them: notes with a gap
 # Usage: sound.sh BUILD_DIR [PARTS] [LABEL=TONVELL ...]
 #   PARTS: comma-separated from clicks,idle,breaks (default all)
 #   LABEL=TONVELL: further builds of the program to measure beside
@@ -30,6 +31,8 @@ programs=("Tonvell=$build/ui/Tonvell" "$@")
 
 xvfb_pid=""
 pulse_pid=""
+pipe_pid=""
+sink_copy_pid=""
 app_pid=""
 load_pids=()
 scratch=$(mktemp -d)
@@ -37,6 +40,8 @@ cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   for p in "${load_pids[@]}"; do kill "$p" 2>/dev/null; done
   [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null
+  [ -n "$pipe_pid" ] && kill "$pipe_pid" 2>/dev/null
+  [ -n "$sink_copy_pid" ] && kill "$sink_copy_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$scratch"
 }
@@ -101,10 +106,10 @@ run_idle() {
   idle_server[$name]=$(awk -v d=$((s1 - s0)) 'BEGIN {printf "%.3f", d / 1e9 / 20 * 100}')
 }
 run_breaks() {
-  local name=$1 cap=$scratch/capture.raw rec_pid last=-1 now=0 result
-  parecord --raw --format=s16le --rate=44100 --channels=2 -d bench.monitor "$cap" &
-  rec_pid=$!
-  sleep 0.5
+  local name=$1 cap=$scratch/capture.raw last=-1 now=0 result from
+  # This program's part of what the sink has played.
+  from=$(( $(stat -c %s "$pipe_dir/sink.raw") / 4 * 4 ))
+  part() { tail -c +$((from + 1)) "$pipe_dir/sink.raw" >"$cap"; }
   # The count field, then 시작, then 다시듣기 (which waits behind the quiz).
   local cy=$((ky + 40 - 201))
   timeout 5 xdotool mousemove --sync $((kx - 37 + 8 + 12)) $((cy + 44 + 10)) click 1
@@ -115,11 +120,12 @@ run_breaks() {
   # Until no note has come for 10 s.
   while :; do
     sleep 10
+    part
     now=$("$breaks" "$cap" "$scale" | tail -1 | sed 's/notes=\([0-9]*\).*/\1/')
     [ "$now" = "$last" ] && break
     last=$now
   done
-  kill "$rec_pid" 2>/dev/null; wait "$rec_pid" 2>/dev/null || true
+  part
   result=$("$breaks" "$cap" "$scale" $((2 * notes)))
   echo "$result" | sed "s/^/  $name: /"
   broken[$name]=$(echo "$result" | tail -1 | sed 's/notes=[0-9]* whole=\([0-9]*\).*/\1/')
@@ -146,6 +152,16 @@ for entry in "${programs[@]}"; do
 done
 if has breaks; then
   echo "Notes with both cores loaded:"
+  # What the sink played, from a sink that writes it to a file: a null
+  # sink's monitor can miss the start of a note on a new stream (the sink
+  # rewinds the silence it mixed ahead, which the monitor handed out
+  # already), which would count as a break that no listener heard.
+  pipe_dir=$scratch/pipe
+  mkdir -p "$pipe_dir"
+  null_pid=$pulse_pid null_server=$pulse_server
+  start_pipe_sink "$pipe_dir" || { echo "no PulseAudio server" >&2; exit 1; }
+  pipe_pid=$pulse_pid
+  export PULSE_SERVER=$pulse_server
   for _ in 1 2; do (while :; do :; done) & load_pids+=($!); done
   for entry in "${programs[@]}"; do
     name=${entry%%=*}
@@ -156,6 +172,9 @@ if has breaks; then
   done
   for p in "${load_pids[@]}"; do kill "$p" 2>/dev/null; done
   load_pids=()
+  kill "$pipe_pid" "$sink_copy_pid" 2>/dev/null
+  pulse_pid=$null_pid pulse_server=$null_server sink_copy_pid=""
+  export PULSE_SERVER=$pulse_server
 fi
 
 echo
