@@ -1,7 +1,10 @@
 #define SDL_MAIN_HANDLED
 #include "SdlAudioDevice.h"
 
-#include <SDL.h>
+#include "SdlLibrary.h"
+
+#include <QByteArray>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cstring>
@@ -12,7 +15,7 @@ namespace {
 
 std::runtime_error SdlError()
 {
-    const char* text = SDL_GetError();
+    const char* text = Sdl().GetError();
     return std::runtime_error(text && *text ? text : "Unknown error code");
 }
 
@@ -30,7 +33,8 @@ constexpr auto WhilePlaying = std::chrono::milliseconds(250);
 // environment is not safe while other threads read it), and only when the
 // user has not set it.
 const bool QueueLengthSet = [] {
-    SDL_setenv("PULSE_LATENCY_MSEC", std::to_string(TSdlAudioDevice::QueueMs).c_str(), 0);
+    if (!qEnvironmentVariableIsSet("PULSE_LATENCY_MSEC"))
+        qputenv("PULSE_LATENCY_MSEC", QByteArray::number(TSdlAudioDevice::QueueMs));
     return true;
 }();
 
@@ -40,11 +44,11 @@ class StreamLock {
 public:
     explicit StreamLock(uint32_t stream) : stream_(stream)
     {
-        if (stream_) SDL_LockAudioDevice(stream_);
+        if (stream_) Sdl().LockAudioDevice(stream_);
     }
     ~StreamLock()
     {
-        if (stream_) SDL_UnlockAudioDevice(stream_);
+        if (stream_) Sdl().UnlockAudioDevice(stream_);
     }
     StreamLock(const StreamLock&) = delete;
     StreamLock& operator=(const StreamLock&) = delete;
@@ -72,24 +76,27 @@ TSdlAudioDevice::TSdlAudioDevice(std::vector<int16_t> pcm, Clock::duration idleC
 
 void TSdlAudioDevice::Start()
 {
+    // Loads SDL now, when it is first needed; throws when it cannot.
+    const TSdlLibrary& sdl = Sdl();
     // The device may be opened on a thread SDL did not make (the start-up
     // opens it beside the window's making); such a thread must hand back
     // SDL's per-thread data (its error text) itself before it ends.
     struct ThreadDataRelease {
-        ~ThreadDataRelease() { SDL_TLSCleanup(); }
-    } release;
+        const TSdlLibrary& sdl;
+        ~ThreadDataRelease() { sdl.TLSCleanup(); }
+    } release{sdl};
     (void)QueueLengthSet;
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tonvell");
-    SDL_ClearError();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw SdlError();
+    Sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    Sdl().SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tonvell");
+    Sdl().ClearError();
+    if (Sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) throw SdlError();
 
     // One opening shows that there is an output at all; its error is the
     // start-up's. The stream then rests until the first play.
     std::unique_ptr<Stream> check = OpenStream();
     if (!check) {
         std::runtime_error error = SdlError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        Sdl().QuitSubSystem(SDL_INIT_AUDIO);
         throw error;
     }
     // Closing waits for the stream's thread to wind down (SDL lets the
@@ -114,7 +121,7 @@ std::unique_ptr<TSdlAudioDevice::Stream> TSdlAudioDevice::OpenStream()
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to whatever the output really takes,
     // and the callback always sees this format and buffer size.
-    stream->id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    stream->id = Sdl().OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (stream->id == 0) return nullptr;
     ++opens_;
     return stream;
@@ -170,7 +177,7 @@ void TSdlAudioDevice::CloseWhenIdle()
             retired_.clear();
             closing_ += static_cast<int>(closing.size());
             lock.unlock();
-            for (const auto& stream : closing) SDL_CloseAudioDevice(stream->id);
+            for (const auto& stream : closing) Sdl().CloseAudioDevice(stream->id);
             lock.lock();
             closing_ -= static_cast<int>(closing.size());
             closing.clear();
@@ -198,7 +205,7 @@ void TSdlAudioDevice::CloseWhenIdle()
         wake_.wait_until(lock, quietSince + idleClose_);
     }
     lock.unlock();
-    SDL_TLSCleanup();
+    Sdl().TLSCleanup();
 }
 
 void TSdlAudioDevice::Seek(int32_t ms)
@@ -231,7 +238,7 @@ void TSdlAudioDevice::Play(int64_t frameLimit)
         fresh = OpenStream();
         if (!fresh) {
             // Some outputs take one stream at a time: the old one plays.
-            SDL_ClearError();
+            Sdl().ClearError();
             StreamLock live(stream_->id);
             mixer_.Play(frameLimit);
             soundAt_ = now;
@@ -246,7 +253,7 @@ void TSdlAudioDevice::Play(int64_t frameLimit)
             fresh = OpenStream();
         }
         if (!fresh) {
-            SDL_ClearError();
+            Sdl().ClearError();
             return;
         }
     }
@@ -255,7 +262,7 @@ void TSdlAudioDevice::Play(int64_t frameLimit)
     stream_ = std::move(fresh);
     mixer_.Play(frameLimit);
     soundAt_ = now;
-    SDL_PauseAudioDevice(stream_->id, 0);
+    Sdl().PauseAudioDevice(stream_->id, 0);
     wake_.notify_all();
 }
 
@@ -319,13 +326,13 @@ void TSdlAudioDevice::Close()
         wake_.notify_all();
     }
     closer_.join();
-    for (const auto& stream : retired_) SDL_CloseAudioDevice(stream->id);
+    for (const auto& stream : retired_) Sdl().CloseAudioDevice(stream->id);
     retired_.clear();
     if (stream_) {
-        SDL_CloseAudioDevice(stream_->id);
+        Sdl().CloseAudioDevice(stream_->id);
         stream_.reset();
     }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Sdl().QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 TSdlAudioDevice::Clock::time_point TSdlAudioDevice::PlayStartedAt() const

@@ -27,8 +27,14 @@ QImage WithTransparentGround(const QImage& picture)
 
 QIcon ProgramIcon()
 {
+    // The sizes are given, so that nothing is read before a window shows
+    // the icon.
     QIcon icon;
-    for (const char* name : {"icon.png", "icon@2x.png", "icon-256.png"})
-        icon.addFile(QStringLiteral(":/pictures/") + QLatin1String(name));
+    const struct {
+        const char* name;
+        int size;
+    } files[] = {{"icon.png", 32}, {"icon@2x.png", 64}, {"icon-256.png", 256}};
+    for (const auto& f : files)
+        icon.addFile(QStringLiteral(":/pictures/") + QLatin1String(f.name), QSize(f.size, f.size));
     return icon;
 }

@@ -33,18 +33,14 @@ int main(int argc, char** argv)
     InstallQtKorean(application);
     TCaretRest caretRest;
 
-    // Opening the sound output (a round trip to the sound server) runs
-    // alongside the making of the main window, which takes the player (or
-    // its error) before it is ever shown: a failure still ends the start
-    // with no window.
-    std::exception_ptr startError;
-    std::future<std::unique_ptr<TNotePlayer>> recording;
-    try {
+    // Writing out the recording and opening the sound output (a round trip
+    // to the sound server) run alongside the making of the main window,
+    // which takes the player (or the error of either) before it is ever
+    // shown: a failure still ends the start with no window.
+    std::future<std::unique_ptr<TNotePlayer>> recording = std::async(std::launch::async, [] {
         ExtractScale();
-        recording = std::async(std::launch::async, [] { return OpenPlayer(); });
-    } catch (...) {
-        startError = std::current_exception();
-    }
+        return OpenPlayer();
+    });
 
     // Closing the main window ends the program even while the records or the
     // About window is open; closing those only hides them.
@@ -52,10 +48,7 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("tonvell"));
 
     try {
-        MainForm = new TMainForm([&] {
-            if (startError) std::rethrow_exception(startError);
-            return recording.get();
-        });
+        MainForm = new TMainForm([&] { return recording.get(); });
         Database = new TDatabase();
         Maker = new TMaker();
     } catch (...) {

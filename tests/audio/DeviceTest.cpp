@@ -169,6 +169,11 @@ TEST(OpenPlayer, DiskOutputHoldsExactlyTheNotes)
         ScopedEnv driver("SDL_AUDIODRIVER", "disk");
         ScopedEnv file("SDL_DISKAUDIOFILE", QByteArray::fromStdString(rawName));
         auto player = OpenPlayer();
+        // Every stream of the disk output writes the one file from its
+        // start: the start-up check's stream must be gone before a note
+        // opens another.
+        auto* device = static_cast<TSdlAudioDevice*>(player->Device());
+        ASSERT_TRUE(WaitFor([&] { return !device->StreamOpen(); }));
         for (int32_t k : notes) player->PlayNote(k);
         player->Close();
     }

@@ -1,0 +1,24 @@
+#pragma once
+// SDL2, loaded by the sound output when it is first opened rather than with
+// the program: SDL and the sound and display libraries it brings along
+// (about thirty) then load on the thread that opens the output, beside the
+// making of the main window, instead of before the program even starts.
+#include <SDL.h>
+
+struct TSdlLibrary {
+    decltype(&::SDL_ClearError) ClearError;
+    decltype(&::SDL_CloseAudioDevice) CloseAudioDevice;
+    decltype(&::SDL_GetError) GetError;
+    decltype(&::SDL_InitSubSystem) InitSubSystem;
+    decltype(&::SDL_LockAudioDevice) LockAudioDevice;
+    decltype(&::SDL_OpenAudioDevice) OpenAudioDevice;
+    decltype(&::SDL_PauseAudioDevice) PauseAudioDevice;
+    decltype(&::SDL_QuitSubSystem) QuitSubSystem;
+    decltype(&::SDL_SetHint) SetHint;
+    decltype(&::SDL_TLSCleanup) TLSCleanup;
+    decltype(&::SDL_UnlockAudioDevice) UnlockAudioDevice;
+};
+
+// The library, loaded on the first call (from any thread). Throws
+// std::runtime_error with the loader's text when it cannot be loaded.
+const TSdlLibrary& Sdl();
