@@ -28,12 +28,15 @@ QImage WithTransparentGround(const QImage& picture)
 QIcon ProgramIcon()
 {
     // The sizes are given, so that nothing is read before a window shows
-    // the icon.
+    // the icon. The window system gets every size with each window, so the
+    // large picture (for menus and launchers, installed beside the program)
+    // is left out: decoding it and handing its quarter megabyte to the
+    // display server took longer than the rest of showing the window.
     QIcon icon;
     const struct {
         const char* name;
         int size;
-    } files[] = {{"icon.png", 32}, {"icon@2x.png", 64}, {"icon-256.png", 256}};
+    } files[] = {{"icon.png", 32}, {"icon@2x.png", 64}};
     for (const auto& f : files)
         icon.addFile(QStringLiteral(":/pictures/") + QLatin1String(f.name), QSize(f.size, f.size));
     return icon;
