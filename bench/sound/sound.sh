@@ -22,7 +22,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 bare=$build/bench/sound/bench_sound_bare_sdl
 watch=$build/bench/sound/bench_sound_watch
 breaks=$build/bench/sound/bench_sound_breaks
-scale=$here/../../assets/scale.mp3
 warm_clicks=${WARM_CLICKS:-15}
 idle_clicks=${IDLE_CLICKS:-9}
 notes=${NOTES:-100}
@@ -102,11 +101,14 @@ run_idle() {
   a0=$(cpu_ns "$app_pid"); s0=$(cpu_ns "$pulse_pid")
   sleep 20
   a1=$(cpu_ns "$app_pid"); s1=$(cpu_ns "$pulse_pid")
+  kill -0 "$pulse_pid" 2>/dev/null || { echo "the sound server has stopped" >&2; exit 1; }
   idle_app[$name]=$(awk -v d=$((a1 - a0)) 'BEGIN {printf "%.3f", d / 1e9 / 20 * 100}')
   idle_server[$name]=$(awk -v d=$((s1 - s0)) 'BEGIN {printf "%.3f", d / 1e9 / 20 * 100}')
 }
 run_breaks() {
   local name=$1 cap=$scratch/capture.raw last=-1 now=0 result from
+  # The recording this program wrote out: an older build may carry another.
+  local own=$scratch/run.$name/scale.mp3
   # This program's part of what the sink has played.
   from=$(( $(stat -c %s "$pipe_dir/sink.raw") / 4 * 4 ))
   part() { tail -c +$((from + 1)) "$pipe_dir/sink.raw" >"$cap"; }
@@ -121,12 +123,12 @@ run_breaks() {
   while :; do
     sleep 10
     part
-    now=$("$breaks" "$cap" "$scale" | tail -1 | sed 's/notes=\([0-9]*\).*/\1/')
+    now=$("$breaks" "$cap" "$own" | tail -1 | sed 's/notes=\([0-9]*\).*/\1/')
     [ "$now" = "$last" ] && break
     last=$now
   done
   part
-  result=$("$breaks" "$cap" "$scale" $((2 * notes)))
+  result=$("$breaks" "$cap" "$own" $((2 * notes)))
   echo "$result" | sed "s/^/  $name: /"
   broken[$name]=$(echo "$result" | tail -1 | sed 's/notes=[0-9]* whole=\([0-9]*\).*/\1/')
   rm -f "$cap"

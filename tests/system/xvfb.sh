@@ -26,6 +26,10 @@ start_xvfb() {
   export DISPLAY=$display
 }
 
+# The private servers pass sound over their sockets, not shared memory: with
+# shared memory, a server that had a monitor recorded could stop on an
+# assertion when a client that played into it went away.
+#
 # start_null_sink DIR: starts a private PulseAudio server, its state in DIR,
 # with one null sink named "bench" and a socket in DIR; waits until the socket
 # is there and sets pulse_pid and pulse_server (the address, unix:DIR/...).
@@ -33,7 +37,7 @@ start_xvfb() {
 start_null_sink() {
   local sock=$1/pulse.sock
   HOME=$1 XDG_RUNTIME_DIR=$1 pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-    --disallow-exit --use-pid-file=no --system=no \
+    --disallow-exit --use-pid-file=no --system=no --disable-shm=yes \
     --load="module-null-sink sink_name=bench" \
     --load="module-native-protocol-unix socket=$sock auth-anonymous=1" >/dev/null 2>&1 &
   pulse_pid=$!
@@ -60,7 +64,7 @@ start_pipe_sink() {
   cat "$1/sink.fifo" >"$1/sink.raw" &
   sink_copy_pid=$!
   HOME=$1 XDG_RUNTIME_DIR=$1 pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-    --disallow-exit --use-pid-file=no --system=no \
+    --disallow-exit --use-pid-file=no --system=no --disable-shm=yes \
     --load="module-pipe-sink sink_name=bench file=$1/sink.fifo format=s16le rate=44100 channels=2 use_system_clock_for_timing=yes" \
     --load="module-native-protocol-unix socket=$sock auth-anonymous=1" >/dev/null 2>&1 &
   pulse_pid=$!
