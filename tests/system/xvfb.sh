@@ -26,46 +26,18 @@ start_xvfb() {
   export DISPLAY=$display
 }
 
-# The private servers pass sound over their sockets, not shared memory: with
+# start_pulse DIR SINK: starts a private PulseAudio server, its state and its
+# socket in DIR, with the one sink that the module line SINK loads; waits
+# until the socket is there and sets pulse_pid and pulse_server (the address,
+# unix:DIR/...). The caller stops it by that pid. Returns 1 when no server
+# came up. The server passes sound over its socket, not shared memory: with
 # shared memory, a server that had a monitor recorded could stop on an
 # assertion when a client that played into it went away.
-#
-# start_null_sink DIR: starts a private PulseAudio server, its state in DIR,
-# with one null sink named "bench" and a socket in DIR; waits until the socket
-# is there and sets pulse_pid and pulse_server (the address, unix:DIR/...).
-# The caller stops it by that pid. Returns 1 when no server came up.
-start_null_sink() {
+start_pulse() {
   local sock=$1/pulse.sock
   HOME=$1 XDG_RUNTIME_DIR=$1 pulseaudio -n --daemonize=no --exit-idle-time=-1 \
     --disallow-exit --use-pid-file=no --system=no --disable-shm=yes \
-    --load="module-null-sink sink_name=bench" \
-    --load="module-native-protocol-unix socket=$sock auth-anonymous=1" >/dev/null 2>&1 &
-  pulse_pid=$!
-  for _ in $(seq 1 50); do
-    [ -S "$sock" ] && { pulse_server=unix:$sock; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-
-# start_pipe_sink DIR: starts a private PulseAudio server, its state in DIR,
-# whose one sink ("bench") writes what it plays, in real time, to a pipe; a
-# copy of the pipe goes to DIR/sink.raw (signed 16-bit little-endian stereo,
-# 44100 Hz). Unlike a null sink's monitor, that file holds exactly what the
-# sink played: a null sink starts a new stream early by rewinding what it
-# has mixed ahead, and its monitor may have handed out the silence it
-# replaces already (the start of such a note is missing from a recording of
-# the monitor, though the sink played it). Sets pulse_pid, pulse_server and
-# sink_copy_pid; the caller stops both processes by those ids. Returns 1 when
-# no server came up.
-start_pipe_sink() {
-  local sock=$1/pulse.sock
-  mkfifo "$1/sink.fifo" || return 1
-  cat "$1/sink.fifo" >"$1/sink.raw" &
-  sink_copy_pid=$!
-  HOME=$1 XDG_RUNTIME_DIR=$1 pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-    --disallow-exit --use-pid-file=no --system=no --disable-shm=yes \
-    --load="module-pipe-sink sink_name=bench file=$1/sink.fifo format=s16le rate=44100 channels=2 use_system_clock_for_timing=yes" \
+    --load="$2" \
     --load="module-native-protocol-unix socket=$sock auth-anonymous=1" >/dev/null 2>&1 &
   pulse_pid=$!
   for _ in $(seq 1 50); do
@@ -74,4 +46,24 @@ start_pipe_sink() {
     sleep 0.1
   done
   return 1
+}
+
+# start_null_sink DIR: start_pulse with one null sink named "bench".
+start_null_sink() {
+  start_pulse "$1" "module-null-sink sink_name=bench"
+}
+
+# start_pipe_sink DIR: start_pulse with one sink ("bench") that writes what it
+# plays, in real time, to a pipe; a copy of the pipe goes to DIR/sink.raw
+# (signed 16-bit little-endian stereo, 44100 Hz). Unlike a null sink's
+# monitor, that file holds exactly what the sink played: a null sink starts a
+# new stream early by rewinding what it has mixed ahead, and its monitor may
+# have handed out the silence it replaces already (the start of such a note
+# is missing from a recording of the monitor, though the sink played it).
+# Also sets sink_copy_pid; the caller stops that process too.
+start_pipe_sink() {
+  mkfifo "$1/sink.fifo" || return 1
+  cat "$1/sink.fifo" >"$1/sink.raw" &
+  sink_copy_pid=$!
+  start_pulse "$1" "module-pipe-sink sink_name=bench file=$1/sink.fifo format=s16le rate=44100 channels=2 use_system_clock_for_timing=yes"
 }
