@@ -86,17 +86,17 @@ void TSdlAudioDevice::Start()
         ~ThreadDataRelease() { sdl.TLSCleanup(); }
     } release{sdl};
     (void)QueueLengthSet;
-    Sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    Sdl().SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tonvell");
-    Sdl().ClearError();
-    if (Sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) throw SdlError();
+    sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl.SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tonvell");
+    sdl.ClearError();
+    if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) throw SdlError();
 
     // One opening shows that there is an output at all; its error is the
     // start-up's. The stream then rests until the first play.
     std::unique_ptr<Stream> check = OpenStream();
     if (!check) {
         std::runtime_error error = SdlError();
-        Sdl().QuitSubSystem(SDL_INIT_AUDIO);
+        sdl.QuitSubSystem(SDL_INIT_AUDIO);
         throw error;
     }
     // Closing waits for the stream's thread to wind down (SDL lets the
@@ -285,10 +285,8 @@ int32_t TSdlAudioDevice::PositionMs() const
 
 bool TSdlAudioDevice::Playing() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!stream_) return false;
-    StreamLock live(stream_->id);
-    return mixer_.Playing();
+    int64_t handedOut = 0;
+    return HandingOut(&handedOut);
 }
 
 bool TSdlAudioDevice::HandingOut(int64_t* handedOut) const

@@ -283,7 +283,7 @@ void TMainForm::StoperTimer()
 
 void TMainForm::WakeGuard()
 {
-    if (StoperEnabled && !closing_ && !Stoper->isActive()) Stoper->start();
+    if (StoperEnabled() && !closing_ && !Stoper->isActive()) Stoper->start();
 }
 
 void TMainForm::RunHeldGuardTick()
@@ -355,14 +355,13 @@ void TMainForm::SetRange(bool oneOctave)
     const TRangeLayout& widths = RangeLayoutOf(oneOctave);
     Pitch->resize(widths.PitchWidth, Pitch->height());
     Keyboard->resize(widths.KeyboardWidth, Keyboard->height());
-    StoperEnabled = RangeOf(oneOctave).StopGuard;
+    OneOctave = oneOctave;
     // A scale already playing in two octaves is cut once one octave is on.
     TNotePlayer* player = Mid_Play->Player();
-    if (!StoperEnabled)
+    if (!StoperEnabled())
         Stoper->stop();
     else if (player && player->Sounding())
         WakeGuard();
-    OneOctave = oneOctave;
     // The window wraps the group box.
     Client->setFixedSize(Pitch->size());
     layout()->activate();

@@ -5,6 +5,7 @@
 #include "Image.h"
 #include "MediaPlayer.h"
 #include "NotePlayer.h"
+#include "Notes.h"
 #include "Quiz.h"
 
 #include <QImage>
@@ -53,12 +54,12 @@ public:
     QLineEdit* Edit_Roop;
     QPushButton* Start;
     QPushButton* Button3;
-    // The stop guard's timer. It is enabled by the range (one octave) but
-    // ticks only while something plays and once after: ticks on a quiet
-    // device would stop nothing, and an idle game should not wake ten times
-    // a second.
+    // The stop guard's timer. It is enabled by the range (StoperEnabled)
+    // but ticks only while something plays and once after: ticks on a
+    // quiet device would stop nothing, and an idle game should not wake ten
+    // times a second.
     QTimer* Stoper;
-    bool StoperEnabled = true;
+    bool StoperEnabled() const { return RangeOf(OneOctave).StopGuard; }
 
     QMenuBar* MainMenu1;
     QMenu* File1;

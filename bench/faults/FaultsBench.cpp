@@ -13,6 +13,7 @@
 #include "PlatformFiles.h"
 #include "Records.h"
 #include "Unit2.h"
+#include "WindowMeasure.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,11 +55,6 @@ double StatusMiB(const char* key)
     return 0;
 }
 
-double ResidentMiB()
-{
-    return static_cast<double>(ResidentKiB()) / 1024.0;
-}
-
 double CpuMs()
 {
     rusage u{};
@@ -73,18 +70,25 @@ void Write(const std::string& data)
         .write(data.data(), static_cast<std::streamsize>(data.size()));
 }
 
+// The records file made a link to `target`.
+void LinkRecordsTo(const char* target)
+{
+    fs::remove(RecordsFileName);
+    fs::create_symlink(target, RecordsFileName);
+}
+
+// A pipe nobody reads or writes in place of the file `name`.
+void PipeInstead(const char* name)
+{
+    fs::remove(name);
+    mkfifo(name, 0644);
+}
+
 void View()
 {
     try {
         (void)BuildRecordsText();
     } catch (const std::exception&) {}
-}
-
-void Settle(QWidget* w)
-{
-    QApplication::processEvents();
-    w->repaint();
-    QApplication::processEvents();
 }
 
 // Runs the event loop for `ms` milliseconds.
@@ -156,30 +160,15 @@ int main(int argc, char** argv)
     const double viewBase = TimeMs(runs, regular, View);
     Row("records view: a pipe nobody writes to",
         TimeMs(
-            runs,
-            [] {
-                fs::remove(RecordsFileName);
-                mkfifo(RecordsFileName, 0644);
-            },
-            View),
+            runs, [] { PipeInstead(RecordsFileName); }, View),
         viewBase);
     Row("records view: a link to /dev/zero",
         TimeMs(
-            runs,
-            [] {
-                fs::remove(RecordsFileName);
-                fs::create_symlink("/dev/zero", RecordsFileName);
-            },
-            View),
+            runs, [] { LinkRecordsTo("/dev/zero"); }, View),
         viewBase);
     Row("records view: a link to /dev/urandom",
         TimeMs(
-            runs,
-            [] {
-                fs::remove(RecordsFileName);
-                fs::create_symlink("/dev/urandom", RecordsFileName);
-            },
-            View),
+            runs, [] { LinkRecordsTo("/dev/urandom"); }, View),
         viewBase);
 
     // Appending an attempt: appending to a one-line history is the baseline.
@@ -187,21 +176,11 @@ int main(int argc, char** argv)
     const double appendBase = TimeMs(runs, regular, append);
     Row("append: a pipe nobody reads",
         TimeMs(
-            runs,
-            [] {
-                fs::remove(RecordsFileName);
-                mkfifo(RecordsFileName, 0644);
-            },
-            append),
+            runs, [] { PipeInstead(RecordsFileName); }, append),
         appendBase);
     Row("append: a link to /dev/zero",
         TimeMs(
-            runs,
-            [] {
-                fs::remove(RecordsFileName);
-                fs::create_symlink("/dev/zero", RecordsFileName);
-            },
-            append),
+            runs, [] { LinkRecordsTo("/dev/zero"); }, append),
         appendBase);
 
     // The recording: writing over an ordinary scale.mp3 is the baseline.
@@ -211,12 +190,7 @@ int main(int argc, char** argv)
         runs, [&] { std::ofstream("scale.mp3") << "old"; }, extract);
     Row("scale.mp3: a pipe",
         TimeMs(
-            runs,
-            [] {
-                fs::remove("scale.mp3");
-                mkfifo("scale.mp3", 0644);
-            },
-            extract),
+            runs, [] { PipeInstead("scale.mp3"); }, extract),
         extractBase);
 
     // Damage after one good line: a short damaged line is the baseline.
@@ -257,22 +231,13 @@ int main(int argc, char** argv)
     const auto measure = [&](const std::string& data) {
         Write(data);
         Shown s{};
-        TDatabase* db = nullptr;
-        s.ms = TimeMs(
-            runs,
-            [&] {
-                delete db;
-                db = new TDatabase;
-            },
-            [&] {
-                db->ShowRecords();
-                Settle(db);
-            });
-        delete db;
+        std::unique_ptr<TDatabase> db;
+        s.ms = TimeNewRecordsWindow(runs, db);
+        db.reset();
         const double before = ResidentMiB();
-        db = new TDatabase;
+        db = std::make_unique<TDatabase>();
         db->ShowRecords();
-        Settle(db);
+        Settle(db.get());
         s.heldMiB = ResidentMiB() - before;
         // Idle with the focus in the view: the caret blinks.
         db->activateWindow();
@@ -281,7 +246,6 @@ int main(int argc, char** argv)
         const double cpu = CpuMs();
         Idle(3000);
         s.idleCpuMs = CpuMs() - cpu;
-        delete db;
         return s;
     };
     const Shown lines = measure(shortLines);

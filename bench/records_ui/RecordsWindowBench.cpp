@@ -9,6 +9,7 @@
 #include "Measure.h"
 #include "Records.h"
 #include "Unit2.h"
+#include "WindowMeasure.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,15 +20,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-double ResidentMiB()
-{
-    return static_cast<double>(ResidentKiB()) / 1024.0;
-}
 
 // The view's text, as the records window builds it: each entry ends in its
 // own line feed.
@@ -40,14 +37,6 @@ QString JoinText(const std::vector<std::string>& entries)
     for (const std::string& entry : entries) text += entry;
     if (!text.empty()) text.pop_back();
     return QString::fromStdString(text);
-}
-
-// Lets the window system show and paint what was asked.
-void Settle(QWidget* w)
-{
-    QApplication::processEvents();
-    w->repaint();
-    QApplication::processEvents();
 }
 
 struct Row {
@@ -65,25 +54,16 @@ Row Measure(int64_t lines, int runs)
     r.build = TimeMs(
         runs, [] {}, [] { (void)BuildRecordsView(); });
 
-    TDatabase* db = nullptr;
-    r.open = TimeMs(
-        runs,
-        [&] {
-            delete db;
-            db = new TDatabase;
-        },
-        [&] {
-            db->ShowRecords();
-            Settle(db);
-        });
+    std::unique_ptr<TDatabase> db;
+    r.open = TimeNewRecordsWindow(runs, db);
     r.lines = static_cast<int>(db->Memo1->lineCount());
     r.reopen = TimeMs(
         runs, [] {},
         [&] {
             db->ShowRecords();
-            Settle(db);
+            Settle(db.get());
         });
-    delete db;
+    db.reset();
 
     const QString text = JoinText(BuildRecordsView());
     QPlainTextEdit* view = nullptr;

@@ -202,37 +202,6 @@ void fft(std::vector<std::complex<double>>& a)
     }
 }
 
-// Frequency of the fundamental of a tone: the lowest spectral peak that
-// stands within 20 dB of the strongest one between 50 Hz and 5 kHz, refined
-// by fitting a parabola to the log magnitudes of a zero-padded, Hann-windowed
-// spectrum.
-double fundamentalHz(const double* x, std::size_t n)
-{
-    constexpr std::size_t kSize = 1 << 18;
-    std::vector<std::complex<double>> a(kSize);
-    for (std::size_t i = 0; i < n && i < kSize; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
-                                              static_cast<double>(n - 1));
-        a[i] = x[i] * w;
-    }
-    fft(a);
-    std::vector<double> mag(kSize / 2);
-    for (std::size_t i = 0; i < mag.size(); ++i) {
-        mag[i] = std::abs(a[i]);
-    }
-    const auto lo = static_cast<std::size_t>(50.0 * kSize / kRate);
-    const auto hi = static_cast<std::size_t>(5000.0 * kSize / kRate);
-    const double strongest = *std::max_element(mag.begin() + lo, mag.begin() + hi);
-    for (std::size_t i = lo; i < hi; ++i) {
-        if (mag[i] >= 0.1 * strongest && mag[i] >= mag[i - 1] && mag[i] > mag[i + 1]) {
-            const double l = std::log(mag[i - 1]), c = std::log(mag[i]), r = std::log(mag[i + 1]);
-            const double offset = 0.5 * (l - r) / (l - 2.0 * c + r);
-            return (static_cast<double>(i) + offset) * kRate / kSize;
-        }
-    }
-    return 0.0;
-}
-
 // Magnitude spectrum of a Hann-windowed stretch, zero-padded to `size`.
 std::vector<double> magnitudeSpectrum(const double* x, std::size_t n, std::size_t size)
 {
@@ -248,6 +217,27 @@ std::vector<double> magnitudeSpectrum(const double* x, std::size_t n, std::size_
         mag[i] = std::abs(a[i]);
     }
     return mag;
+}
+
+// Frequency of the fundamental of a tone: the lowest spectral peak that
+// stands within 20 dB of the strongest one between 50 Hz and 5 kHz, refined
+// by fitting a parabola to the log magnitudes of a zero-padded, Hann-windowed
+// spectrum.
+double fundamentalHz(const double* x, std::size_t n)
+{
+    constexpr std::size_t kSize = 1 << 18;
+    const std::vector<double> mag = magnitudeSpectrum(x, n, kSize);
+    const auto lo = static_cast<std::size_t>(50.0 * kSize / kRate);
+    const auto hi = static_cast<std::size_t>(5000.0 * kSize / kRate);
+    const double strongest = *std::max_element(mag.begin() + lo, mag.begin() + hi);
+    for (std::size_t i = lo; i < hi; ++i) {
+        if (mag[i] >= 0.1 * strongest && mag[i] >= mag[i - 1] && mag[i] > mag[i + 1]) {
+            const double l = std::log(mag[i - 1]), c = std::log(mag[i]), r = std::log(mag[i + 1]);
+            const double offset = 0.5 * (l - r) / (l - 2.0 * c + r);
+            return (static_cast<double>(i) + offset) * kRate / kSize;
+        }
+    }
+    return 0.0;
 }
 
 struct Peak {

@@ -8,6 +8,11 @@
 // handed back; -1 where the system does not say. The one place that asks
 // the operating system.
 long ResidentKiB();
+// The same in MiB.
+inline double ResidentMiB()
+{
+    return static_cast<double>(ResidentKiB()) / 1024.0;
+}
 
 // The middle value of `values` (not empty).
 double Median(std::vector<double> values);

@@ -190,7 +190,7 @@ private slots:
         QVERIFY(!form_->Image1->isVisible());
         QVERIFY(!form_->Point->isVisible());
         QVERIFY(!form_->Mid_Play->isVisible());
-        QVERIFY(form_->StoperEnabled);
+        QVERIFY(form_->StoperEnabled());
         QVERIFY(!form_->Stoper->isActive());  // nothing plays: the guard sleeps
         QCOMPARE(form_->Stoper->interval(), 100);
         QVERIFY(OneOctave);
@@ -421,7 +421,7 @@ private slots:
             s.item->trigger();
             QCOMPARE(form_->Pitch->width(), s.pitch);
             QCOMPARE(form_->Keyboard->width(), s.keyboard);
-            QCOMPARE(form_->StoperEnabled, s.guard);
+            QCOMPARE(form_->StoperEnabled(), s.guard);
             QVERIFY(!form_->Stoper->isActive());
             QCOMPARE(OneOctave, s.guard);
             QTRY_COMPARE(form_->width(), s.pitch);  // the window wraps the group box
