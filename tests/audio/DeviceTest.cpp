@@ -262,9 +262,12 @@ TEST(SoundOutput, StreamOpensForSoundAndClosesWhenIdle)
 }
 
 // Through SDL's disk output, which starts a new file at every opening: the
-// first note after the stream has closed is its slot from the very first
-// frame, sample for sample, 44,100 frames long. An opening that fails after
-// start-up sounds nothing and reports nothing, and the next note plays.
+// first note after the stream has closed is its slot, sample for sample,
+// 44,100 frames long, with nothing before it but at most one buffer of
+// silence (SDL's thread hands out silence for a just-opened stream until the
+// device takes the play and starts it, which may take it one turn). An
+// opening that fails after start-up sounds nothing and reports nothing, and
+// the next note plays.
 TEST(SoundOutput, FirstNoteAfterIdleIsWholeAndAFailedOpenIsSilent)
 {
     InitNoteStart();
@@ -280,8 +283,13 @@ TEST(SoundOutput, FirstNoteAfterIdleIsWholeAndAFailedOpenIsSilent)
     const auto checkOnlyNote = [&](int32_t k) {
         ASSERT_TRUE(WaitFor([&] { return !device->StreamOpen(); }));
         const std::vector<int16_t> raw = ReadRaw(rawName);
-        EXPECT_TRUE(SameFrames(raw, 0, pcm, MsToFrame(NoteStart[k]), 44100)) << "note " << k;
-        EXPECT_TRUE(SilentFrom(raw, 44100)) << "note " << k;
+        const int64_t start = MsToFrame(NoteStart[k]);
+        // The first sound of the file and of the slot line the two up.
+        const int64_t noteAt = FirstSound(raw) - (FirstSound(pcm, start) - start);
+        ASSERT_GE(noteAt, 0) << "note " << k;
+        EXPECT_LE(noteAt, TSdlAudioDevice::BufferFrames) << "note " << k;
+        EXPECT_TRUE(SameFrames(raw, noteAt, pcm, start, 44100)) << "note " << k;
+        EXPECT_TRUE(SilentFrom(raw, noteAt + 44100)) << "note " << k;
     };
     // The start-up check's stream is closed first, beside the start: only
     // then has the output been idle.
