@@ -2,7 +2,25 @@
 
 #include "Notes.h"
 
+#include <algorithm>
 #include <thread>
+
+namespace {
+
+constexpr int64_t LeadFrames =
+    static_cast<int64_t>(AudioRate) * TNotePlayer::HandOverLead.count() / 1000;
+// While a note is handed out the player looks at the output this often.
+constexpr auto Poll = std::chrono::milliseconds(50);
+// A note never holds the player longer than this, whatever the output does.
+constexpr auto NoteLimit = std::chrono::milliseconds(3 * NoteLengthMs);
+
+TNotePlayer::Clock::duration FramesTime(int64_t frames)
+{
+    return std::chrono::duration_cast<TNotePlayer::Clock::duration>(
+        std::chrono::microseconds(frames * 1000000 / AudioRate));
+}
+
+}  // namespace
 
 TNotePlayer::TNotePlayer(std::unique_ptr<IAudioDevice> device) : device_(std::move(device)) {}
 
@@ -16,37 +34,65 @@ void TNotePlayer::SetWaiter(Waiter waiter)
     waiter_ = std::move(waiter);
 }
 
+void TNotePlayer::Wait(Clock::time_point deadline)
+{
+    if (waiter_)
+        waiter_(deadline);
+    else
+        std::this_thread::sleep_until(deadline);
+}
+
 void TNotePlayer::PlayNote(int32_t k)
 {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(NoteLengthMs);
-    // A slot outside the table sounds nothing but still takes its second.
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point second = start + std::chrono::milliseconds(NoteLengthMs);
+    bool cued = false;
     if (device_) {
         try {
             if (k >= 0 && k < NoteSlots) {
-                device_->Seek(NoteStart[k]);
-                device_->Play(static_cast<int64_t>(AudioRate) * NoteLengthMs / 1000);
+                device_->Cue(NoteStart[k], NoteFrames);
+                cued = true;
             } else {
                 device_->Stop();
             }
         } catch (...) {}
     }
-    // Once the second is over, let the device hand out the rest of the note
-    // (its callback may have started late), then stop.
-    struct StopAfterWait {
-        IAudioDevice* device;
-        ~StopAfterWait()
-        {
-            if (!device) return;
+    // A slot outside the table sounds nothing but still takes its second.
+    if (!cued) {
+        Wait(second);
+        return;
+    }
+    for (;;) {
+        int64_t pending = 0;
+        bool flowing = false;
+        try {
+            pending = device_->FramesPending();
+            flowing = device_->Flowing();
+        } catch (...) {}
+        if (pending <= LeadFrames) return;
+        const Clock::time_point now = Clock::now();
+        if ((now >= second && !flowing) || now >= start + NoteLimit) {
             try {
-                device->Drain();
-                device->Stop();
+                device_->Stop();
             } catch (...) {}
+            return;
         }
-    } stop{device_.get()};
-    if (waiter_)
-        waiter_(deadline);
-    else
-        std::this_thread::sleep_until(deadline);
+        Clock::time_point next = std::min(now + FramesTime(pending - LeadFrames), now + Poll);
+        if (!flowing && now < second) next = std::min(next, second);
+        Wait(next);
+    }
+}
+
+void TNotePlayer::WaitHeard()
+{
+    if (!device_) return;
+    Clock::time_point heard;
+    try {
+        heard = device_->HeardBy();
+    } catch (...) {
+        return;
+    }
+    if (heard > Clock::now()) Wait(heard);
 }
 
 void TNotePlayer::PlayAll()
@@ -62,7 +108,9 @@ void TNotePlayer::GuardTick()
 {
     if (!device_) return;
     try {
-        if (device_->PositionMs() >= GuardStopMs) device_->Stop();
+        // A note is never cut: the guard is for the whole scale, and a note
+        // from 10000 ms on sounds its full second.
+        if (device_->PositionMs() >= GuardStopMs && device_->FramesPending() == 0) device_->Stop();
     } catch (...) {}
 }
 

@@ -11,25 +11,39 @@
 #include <string>
 
 inline constexpr int32_t NoteLengthMs = 1000;
+inline constexpr int64_t NoteFrames = static_cast<int64_t>(AudioRate) * NoteLengthMs / 1000;
 inline constexpr int32_t GuardStopMs = 10000;
 
 class TNotePlayer : public INotePlayer {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = IAudioDevice::Clock;
     // Waits until the deadline; the windows give one that keeps repainting
     // while holding user input. The default sleeps.
     using Waiter = std::function<void(Clock::time_point deadline)>;
+
+    // PlayNote returns this long before the output has taken the whole note,
+    // so that a note played next is cued behind it in time.
+    static constexpr std::chrono::milliseconds HandOverLead{200};
 
     explicit TNotePlayer(std::unique_ptr<IAudioDevice> device);
     ~TNotePlayer() override;
 
     void SetWaiter(Waiter waiter);
 
-    // Seek to NoteStart[k], play exactly one second, wait, stop.
+    // Sounds one second of slot k, on the output's clock: the note is cued
+    // right behind the note before it when that one is still being handed
+    // out, so the notes of a quiz start exactly one second of frames apart;
+    // returns once the output has taken the note but for its last
+    // HandOverLead. An output that does not take it (still opening, stalled
+    // or gone) is given the note's second of wall clock, and the note is
+    // then dropped rather than heard late.
     void PlayNote(int32_t k) override;
+    // Waits until every note played has been heard.
+    void WaitHeard();
     // Seek to 0 and play; returns at once.
     void PlayAll();
-    // One tick of the stop guard: stop once the position reaches 10000 ms.
+    // One tick of the stop guard: stop once the position reaches 10000 ms,
+    // unless a note is being handed out.
     void GuardTick();
     // Whether the device is playing (false when it cannot tell).
     bool Sounding() const;
@@ -38,6 +52,8 @@ public:
     IAudioDevice* Device() const { return device_.get(); }
 
 private:
+    void Wait(Clock::time_point deadline);
+
     std::unique_ptr<IAudioDevice> device_;
     Waiter waiter_;
 };

@@ -18,15 +18,52 @@ int64_t TPcmMixer::MsToFrames(int32_t ms)
 
 void TPcmMixer::Seek(int32_t ms)
 {
-    playing_ = false;
+    Stop();
     pos_ = std::clamp<int64_t>(MsToFrames(ms), 0, total_);
 }
 
 void TPcmMixer::Play(int64_t frameLimit)
 {
+    cued_.clear();
     left_ = frameLimit > 0 ? frameLimit : 0;
     sincePlay_ = 0;
+    pastEnd_ = false;
     playing_ = pos_ < total_;
+}
+
+void TPcmMixer::Start(int64_t from, int64_t frames, bool pastEnd)
+{
+    pos_ = std::clamp<int64_t>(from, 0, total_);
+    left_ = frames;
+    pastEnd_ = pastEnd;
+    playing_ = frames > 0 && (pastEnd || pos_ < total_);
+}
+
+void TPcmMixer::Cue(int32_t ms, int64_t frames)
+{
+    if (frames <= 0) return;
+    if (FramesPending() > 0) {
+        cued_.push_back({MsToFrames(ms), frames});
+        return;
+    }
+    cued_.clear();
+    sincePlay_ = 0;
+    Start(MsToFrames(ms), frames, true);
+}
+
+void TPcmMixer::Stop()
+{
+    playing_ = false;
+    cued_.clear();
+}
+
+int64_t TPcmMixer::FramesPending() const
+{
+    // Cued plays only ever wait behind a limited one.
+    if (!playing_ || left_ == 0) return 0;
+    int64_t pending = left_;
+    for (const Cued& c : cued_) pending += c.frames;
+    return pending;
 }
 
 int32_t TPcmMixer::PositionMs() const
@@ -37,24 +74,47 @@ int32_t TPcmMixer::PositionMs() const
 
 int64_t TPcmMixer::Mix(int16_t* out, int64_t frames)
 {
-    int64_t n = 0;
-    if (playing_ && frames > 0) {
-        n = std::min(frames, total_ - pos_);
+    int64_t done = 0;
+    int64_t fromRecording = 0;
+    while (done < frames && playing_) {
+        int64_t n = frames - done;
         if (left_ > 0) n = std::min(n, left_);
-        const int64_t got = std::max<int64_t>(source_->Read(pos_, out, n), 0);
+        // Frames of the recording, then, for a play that runs past its end,
+        // silence.
+        const int64_t real = std::clamp<int64_t>(total_ - pos_, 0, n);
+        if (!pastEnd_) n = real;
+        int16_t* at = out + done * AudioChannels;
+        const int64_t got =
+            real > 0 ? std::clamp<int64_t>(source_->Read(pos_, at, real), 0, real) : 0;
         if (got < n)
-            std::memset(out + got * AudioChannels, 0,
+            std::memset(at + got * AudioChannels, 0,
                         static_cast<size_t>(n - got) * AudioChannels * sizeof(int16_t));
-        pos_ += n;
+        pos_ += real;
         sincePlay_ += n;
+        done += n;
+        fromRecording += real;
         if (left_ > 0) {
             left_ -= n;
-            if (left_ == 0) playing_ = false;
+            if (left_ == 0) {
+                playing_ = false;
+                // The next cued play follows on the very next frame.
+                if (!cued_.empty()) {
+                    const Cued next = cued_.front();
+                    cued_.pop_front();
+                    Start(next.from, next.frames, true);
+                }
+            }
+        } else if (pos_ >= total_) {
+            playing_ = false;
         }
-        if (pos_ >= total_) playing_ = false;
+        if (!pastEnd_ && pos_ >= total_ && playing_) {
+            // A limited play from Play ends with the recording.
+            playing_ = false;
+            cued_.clear();
+        }
     }
-    if (n < frames)
-        std::memset(out + n * AudioChannels, 0,
-                    static_cast<size_t>(frames - n) * AudioChannels * sizeof(int16_t));
-    return n;
+    if (done < frames)
+        std::memset(out + done * AudioChannels, 0,
+                    static_cast<size_t>(frames - done) * AudioChannels * sizeof(int16_t));
+    return fromRecording;
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The playing core of the media device: the recording, a position in it,
-// and the gate that decides what the output callback hands out. It holds no lock of its own; the
-// device that owns it serialises the calls (the sound thread's callback against the user
-// interface's commands).
+// and the gate that decides what the output callback hands out. It holds no
+// lock of its own; the device that owns it serialises the calls (the sound
+// thread's callback against the user interface's commands).
 #include "AudioDevice.h"
 #include "PcmSource.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -22,14 +23,23 @@ public:
     void Seek(int32_t ms);
     // Plays from the position; frameLimit > 0 stops after that many frames.
     void Play(int64_t frameLimit);
-    void Stop() { playing_ = false; }
+    // Plays `frames` frames from ms: right behind the last frame of the
+    // limited plays still to be handed out, or at once (cutting an
+    // unlimited play) when there are none. Such a play lasts exactly its
+    // frames, silence past the recording's end included.
+    void Cue(int32_t ms, int64_t frames);
+    // Stops, dropping whatever was cued.
+    void Stop();
 
     bool Playing() const { return playing_; }
     int64_t PositionFrames() const { return pos_; }
     // The position to the nearest millisecond.
     int32_t PositionMs() const;
-    // Frames handed out since the last Play.
+    // Frames handed out since the last Play or Cue that started at once.
     int64_t FramesSincePlay() const { return sincePlay_; }
+    // Frames of limited plays not handed out yet, those cued behind
+    // included; 0 when nothing or an unlimited play is on.
+    int64_t FramesPending() const;
 
     // Fills `frames` frames of `out` (interleaved stereo) as the output
     // callback does: the recording while playing, silence after it. Returns
@@ -40,10 +50,19 @@ public:
     static int64_t MsToFrames(int32_t ms);
 
 private:
+    struct Cued {
+        int64_t from;
+        int64_t frames;
+    };
+
+    void Start(int64_t from, int64_t frames, bool pastEnd);
+
     std::unique_ptr<IPcmSource> source_;
     int64_t total_ = 0;
     int64_t pos_ = 0;
     int64_t left_ = 0;  // frames still to play of a limited play; 0: unlimited
     int64_t sincePlay_ = 0;
     bool playing_ = false;
+    bool pastEnd_ = false;  // a limited play that goes on past the recording's end
+    std::deque<Cued> cued_;
 };

@@ -59,6 +59,7 @@ std::string Load(TSdlLibrary* sdl)
     };
     find(sdl->ClearError, "SDL_ClearError");
     find(sdl->CloseAudioDevice, "SDL_CloseAudioDevice");
+    find(sdl->GetAudioDeviceStatus, "SDL_GetAudioDeviceStatus");
     find(sdl->GetError, "SDL_GetError");
     find(sdl->InitSubSystem, "SDL_InitSubSystem");
     find(sdl->LockAudioDevice, "SDL_LockAudioDevice");

@@ -8,6 +8,7 @@
 struct TSdlLibrary {
     decltype(&::SDL_ClearError) ClearError;
     decltype(&::SDL_CloseAudioDevice) CloseAudioDevice;
+    decltype(&::SDL_GetAudioDeviceStatus) GetAudioDeviceStatus;
     decltype(&::SDL_GetError) GetError;
     decltype(&::SDL_InitSubSystem) InitSubSystem;
     decltype(&::SDL_LockAudioDevice) LockAudioDevice;

@@ -7,7 +7,10 @@
 
 #include "NotePlayer.h"
 #include "Scale.h"
+#include "SdlAudioDevice.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <future>
 #include <memory>
@@ -21,6 +24,15 @@ void DestroyWindows()
     delete Maker;
     delete Database;
     delete MainForm;
+}
+
+// A sound output stuck in a sound server that does not answer is left to
+// the system: the program ends without waiting for its threads.
+void EndNow()
+{
+    if (!SoundOutputAbandoned()) return;
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 }  // namespace
@@ -55,6 +67,7 @@ int main(int argc, char** argv)
         const QString message = CurrentExceptionMessage();
         DestroyWindows();
         ShowException(message);
+        EndNow();
         return 0;
     }
 
@@ -63,5 +76,6 @@ int main(int argc, char** argv)
     application.exec();
 
     DestroyWindows();
+    EndNow();
     return 0;
 }

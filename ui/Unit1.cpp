@@ -235,12 +235,15 @@ void TMainForm::StartClick()
 {
     if (closing_) return;
     Guarded([this] { StartQuiz(Edit_Roop->text().toStdString()); });
+    // Input waits until the last question has been heard to its end.
+    WaitHeard();
 }
 
 void TMainForm::Button3Click()
 {
     if (closing_) return;
     Guarded([] { ReplayQuiz(); });
+    WaitHeard();
 }
 
 void TMainForm::Edit_RoopKeyPress(QChar& Key)
@@ -377,6 +380,8 @@ void TMainForm::ShowNotice(const std::string& text)
 
 void TMainForm::ShowResult(const std::string& text)
 {
+    // The verdict follows the last answer's note, once it has been heard.
+    WaitHeard();
     State->setText(QString::fromStdString(text));
     State->setAccessibleName(QStringLiteral("결과: %1").arg(State->text()));
     QAccessibleEvent changed(State, QAccessible::NameChanged);
@@ -411,6 +416,11 @@ void TMainForm::WaitUntil(TNotePlayer::Clock::time_point deadline)
     if (waitDepth_ == 0 && guardTickHeld_)
         QTimer::singleShot(0, this, [this] { RunHeldGuardTick(); });
     if (waitDepth_ == 0) inputHold_->ScheduleDelivery();
+}
+
+void TMainForm::WaitHeard()
+{
+    if (TNotePlayer* player = Mid_Play->Player()) player->WaitHeard();
 }
 
 void TMainForm::StopSound()

@@ -124,6 +124,8 @@ private:
     void WakeGuard();
 
     void StopSound();
+    // Waits, holding input, until every note played has been heard.
+    void WaitHeard();
 
     TInputHold* inputHold_ = nullptr;
     QEventLoop* waitLoop_ = nullptr;

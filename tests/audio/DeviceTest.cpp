@@ -135,10 +135,11 @@ TEST(OpenPlayer, PlaysOnTheDummyOutput)
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     auto player = OpenPlayer();
     ASSERT_TRUE(player);
-    // The output's own callback hands out the note; PlayNote returns with
-    // the position exactly one second into the slot.
+    // The output's own callback hands out the note, and stops with the
+    // position exactly one second into the slot.
     for (int32_t k : {2, 15}) {
         player->PlayNote(k);
+        ASSERT_TRUE(WaitFor([&] { return !player->Device()->Playing(); }));
         const int32_t end = std::min<int32_t>(
             NoteStart[k] + 1000, static_cast<int32_t>(static_cast<int64_t>(DecodedScale().size()) /
                                                       AudioChannels * 1000 / AudioRate));
@@ -153,9 +154,11 @@ TEST(OpenPlayer, PlaysOnTheDummyOutput)
 }
 
 // The whole path through SDL's disk output, which writes every frame the
-// callback hands out to a file: each note is its slot, sample for sample,
-// 44,100 frames long, with silence around it.
-TEST(OpenPlayer, DiskOutputHoldsExactlyTheNotes)
+// callback hands out to a file: the notes of a quiz played on a fresh stream
+// are their slots, sample for sample, each starting exactly 44,100 frames
+// after the one before (slot 15 runs off the recording's end and is silence
+// for the rest of its second), with silence after the last.
+TEST(OpenPlayer, DiskOutputHoldsTheNotesOneSecondApart)
 {
     InitNoteStart();
     const std::vector<int16_t>& pcm = DecodedScale();
@@ -163,7 +166,6 @@ TEST(OpenPlayer, DiskOutputHoldsExactlyTheNotes)
     TempDir cwd;
     ExtractScale();
     const std::string rawName = cwd.File("out.raw");
-    std::vector<int16_t> raw;
     const int32_t notes[] = {0, 8, 14, 15, 3};
     {
         ScopedEnv driver("SDL_AUDIODRIVER", "disk");
@@ -175,34 +177,32 @@ TEST(OpenPlayer, DiskOutputHoldsExactlyTheNotes)
         auto* device = static_cast<TSdlAudioDevice*>(player->Device());
         ASSERT_TRUE(WaitFor([&] { return !device->StreamOpen(); }));
         for (int32_t k : notes) player->PlayNote(k);
+        player->WaitHeard();
+        ASSERT_TRUE(WaitFor([&] { return !device->Playing(); }));
         player->Close();
     }
-    const QByteArray bytes = ReadFileBytes(QString::fromStdString(rawName));
-    raw.resize(static_cast<size_t>(bytes.size()) / sizeof(int16_t));
-    std::memcpy(raw.data(), bytes.data(), raw.size() * sizeof(int16_t));
+    const std::vector<int16_t> raw = ReadRaw(rawName);
 
-    int64_t at = 0;
+    // The first note: at most one buffer of silence before it (SDL's thread
+    // may take a turn before the device starts the stream).
+    const int64_t first = MsToFrame(NoteStart[notes[0]]);
+    const int64_t noteAt = FirstSound(raw) - (FirstSound(pcm, first) - first);
+    ASSERT_GE(noteAt, 0);
+    EXPECT_LE(noteAt, TSdlAudioDevice::BufferFrames);
+    EXPECT_TRUE(
+        SilentFrom(std::vector<int16_t>(raw.begin(), raw.begin() + noteAt * AudioChannels), 0));
+    int64_t at = noteAt;
     for (int32_t k : notes) {
         const int64_t start = MsToFrame(NoteStart[k]);
-        const int64_t length = std::min<int64_t>(44100, total - start);
-        // The first sound of the output and of the slot line the two up.
-        const int64_t inSlot = FirstSound(pcm, start) - start;
-        ASSERT_GE(inSlot, 0);
-        ASSERT_LT(inSlot, length);
-        const int64_t sound = FirstSound(raw, at);
-        ASSERT_GE(sound, at) << "note " << k << " missing";
-        const int64_t noteAt = sound - inSlot;
-        ASSERT_GE(noteAt, at) << "note " << k;
-        EXPECT_TRUE(SameFrames(raw, noteAt, pcm, start, length)) << "note " << k;
-        // Silence between the previous note and this one, and right after it.
-        EXPECT_EQ(FirstSound(std::vector<int16_t>(raw.begin() + at * AudioChannels,
-                                                  raw.begin() + noteAt * AudioChannels)),
-                  -1)
-            << "before note " << k;
-        at = noteAt + length;
-        ASSERT_LT(at * AudioChannels, static_cast<int64_t>(raw.size()));
-        ASSERT_EQ(raw[static_cast<size_t>(at * AudioChannels)], 0)
-            << "note " << k << " runs on past its length";
+        const int64_t sound = std::min<int64_t>(NoteFrames, total - start);
+        ASSERT_LE((at + NoteFrames) * AudioChannels, static_cast<int64_t>(raw.size()));
+        EXPECT_TRUE(SameFrames(raw, at, pcm, start, sound)) << "note " << k << " at " << at;
+        EXPECT_TRUE(
+            SilentFrom(std::vector<int16_t>(raw.begin() + (at + sound) * AudioChannels,
+                                            raw.begin() + (at + NoteFrames) * AudioChannels),
+                       0))
+            << "after note " << k;
+        at += NoteFrames;
     }
     EXPECT_TRUE(SilentFrom(raw, at));
     ResetNotes();
@@ -237,8 +237,9 @@ TEST(SoundOutput, StreamOpensForSoundAndClosesWhenIdle)
     for (int32_t k : {3, 5}) {
         player.PlayNote(k);
         EXPECT_TRUE(openWhileSounding) << "note " << k;
-        EXPECT_EQ(device->PositionMs(), NoteStart[k] + 1000) << "note " << k;
     }
+    ASSERT_TRUE(WaitFor([&] { return !device->Playing(); }));
+    EXPECT_EQ(device->PositionMs(), NoteStart[5] + 1000);
     EXPECT_EQ(device->StreamOpens(), 2) << "two notes in a row share one stream";
     ASSERT_TRUE(WaitFor([&] { return !device->StreamOpen(); })) << "never closed";
 
@@ -246,6 +247,7 @@ TEST(SoundOutput, StreamOpensForSoundAndClosesWhenIdle)
     player.PlayNote(7);
     EXPECT_TRUE(openWhileSounding);
     EXPECT_EQ(device->StreamOpens(), 3);
+    ASSERT_TRUE(WaitFor([&] { return !device->Playing(); }));
     EXPECT_EQ(device->PositionMs(), NoteStart[7] + 1000);
 
     // A play that lasts longer than the idle time keeps the stream.
@@ -302,7 +304,10 @@ TEST(SoundOutput, FirstNoteAfterIdleIsWholeAndAFailedOpenIsSilent)
     {
         ScopedEnv nowhere("SDL_DISKAUDIOFILE", QByteArray::fromStdString(cwd.File("no/such/dir")));
         bool waited = false;
-        player.SetWaiter([&](TNotePlayer::Clock::time_point) { waited = true; });
+        player.SetWaiter([&](TNotePlayer::Clock::time_point d) {
+            waited = true;
+            std::this_thread::sleep_until(d);
+        });
         EXPECT_NO_THROW(player.PlayNote(2));
         EXPECT_TRUE(waited) << "a note without sound still takes its second";
         EXPECT_FALSE(device->StreamOpen());

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -29,12 +30,12 @@ protected:
     std::unique_ptr<TNotePlayer> player;
 };
 
-// How many callbacks the output runs while PlayNote waits: none (the output
-// starts late and Drain must hand out the whole note), a few, or more than the
-// note needs.
+// How the output takes frames while PlayNote waits: callbacks of some size
+// at each of the player's looks, or (0) not at all, an output that has
+// stalled.
 struct NoteCase {
     int32_t k;
-    int pullsDuringWait;
+    int64_t pullPerWait;
 };
 
 class PlayNoteTest : public PlayerTest, public ::testing::WithParamInterface<NoteCase> {};
@@ -45,18 +46,15 @@ TEST_P(PlayNoteTest, HandsOutExactlyOneSecondOfItsSlot)
     const int64_t start = MsToFrame(NoteStart[c.k]);
     ASSERT_LE(start + NoteFrames, total) << "the recording must hold slot " << c.k;
 
-    TNotePlayer::Clock::time_point deadline{};
-    player->SetWaiter([&](TNotePlayer::Clock::time_point d) {
-        deadline = d;
-        for (int i = 0; i < c.pullsDuringWait; ++i) device->Pull(Chunk);
-    });
-    const auto before = TNotePlayer::Clock::now();
+    const int64_t lead = AudioRate * TNotePlayer::HandOverLead.count() / 1000;
+    player->SetWaiter([&](TNotePlayer::Clock::time_point) { device->Pull(c.pullPerWait); });
     player->PlayNote(c.k);
-    const auto after = TNotePlayer::Clock::now();
-
-    // The wait ends 1000 ms after the call, on the monotonic clock.
-    EXPECT_GE(deadline - before, std::chrono::milliseconds(1000));
-    EXPECT_LE(deadline - after, std::chrono::milliseconds(1000));
+    // Returned once the output had taken the note but for the lead, and
+    // not before.
+    const int64_t left = device->FramesPending();
+    EXPECT_LE(left, lead);
+    EXPECT_GT(left + c.pullPerWait, lead);
+    device->PullAll();
 
     const auto& out = device->Output();
     EXPECT_TRUE(SameFrames(out, 0, pcm, start, NoteFrames));
@@ -64,51 +62,89 @@ TEST_P(PlayNoteTest, HandsOutExactlyOneSecondOfItsSlot)
     EXPECT_FALSE(device->Mixer().Playing());
     EXPECT_EQ(device->Mixer().PositionFrames(), start + NoteFrames);
 
-    // Nothing more comes out after PlayNote has returned.
+    // Nothing more comes out afterwards.
     device->Pull(4 * Chunk);
     EXPECT_TRUE(SilentFrom(device->Output(), NoteFrames));
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, PlayNoteTest,
-                         ::testing::Values(NoteCase{0, 3}, NoteCase{0, 0}, NoteCase{0, 200},
-                                           NoteCase{1, 40}, NoteCase{7, 86}, NoteCase{8, 87},
-                                           NoteCase{14, 10}));
+                         ::testing::Values(NoteCase{0, 512}, NoteCase{0, 1024}, NoteCase{1, 4410},
+                                           NoteCase{7, 333}, NoteCase{8, 1024},
+                                           NoteCase{14, 16384}));
 
-TEST_F(PlayerTest, NotesBackToBackEachStartAtTheirSlot)
+// The notes of a quiz, each played when the one before returns, come out
+// back to back: slot n+1 starts exactly 44,100 frames after slot n, from the
+// first note on, a slot that runs off the recording's end (15, silence
+// after it for the rest of its second) included.
+TEST_F(PlayerTest, NotesFollowEachOtherFrameForFrame)
 {
-    player->SetWaiter([&](TNotePlayer::Clock::time_point) { device->Pull(20 * Chunk); });
-    const int32_t notes[] = {5, 4, 2, 5};
+    player->SetWaiter([&](TNotePlayer::Clock::time_point) { device->Pull(Chunk); });
+    const int32_t notes[] = {5, 4, 15, 2, 5, 0};
+    for (int32_t k : notes) player->PlayNote(k);
+    device->PullAll();
+    const auto& out = device->Output();
+    ASSERT_GE(static_cast<int64_t>(out.size()), 6 * NoteFrames * AudioChannels);
+    int64_t at = 0;
     for (int32_t k : notes) {
-        device->ClearOutput();
-        player->PlayNote(k);
-        EXPECT_TRUE(SameFrames(device->Output(), 0, pcm, MsToFrame(NoteStart[k]), NoteFrames))
-            << "note " << k;
-        EXPECT_TRUE(SilentFrom(device->Output(), NoteFrames)) << "note " << k;
+        const int64_t from = MsToFrame(NoteStart[k]);
+        const int64_t sound = std::min(NoteFrames, total - from);
+        EXPECT_TRUE(SameFrames(out, at, pcm, from, sound)) << "note " << k << " at " << at;
+        if (sound < NoteFrames) {
+            const std::vector<int16_t> rest(out.begin() + (at + sound) * AudioChannels,
+                                            out.begin() + (at + NoteFrames) * AudioChannels);
+            EXPECT_TRUE(SilentFrom(rest, 0)) << "after slot " << k;
+        }
+        at += NoteFrames;
     }
+    EXPECT_TRUE(SilentFrom(out, at));
 }
 
-TEST_F(PlayerTest, DefaultWaitLastsTheSecond)
+// An output that takes nothing (stalled, gone, or still opening): the note
+// takes its second of wall clock, no more, and is then dropped, so that it
+// never sounds late.
+TEST_F(PlayerTest, NoteOnAStalledOutputTakesItsSecondAndIsDropped)
 {
+    device->SetFlowing(false);
+    std::vector<TNotePlayer::Clock::time_point> deadlines;
+    player->SetWaiter([&](TNotePlayer::Clock::time_point d) {
+        deadlines.push_back(d);
+        std::this_thread::sleep_until(d);
+    });
+    const auto before = TNotePlayer::Clock::now();
+    player->PlayNote(3);
+    const auto took = TNotePlayer::Clock::now() - before;
+    EXPECT_GE(took, std::chrono::milliseconds(1000));
+    ASSERT_FALSE(deadlines.empty());
+    // (the player's own second begins a moment after `before`)
+    EXPECT_LE(deadlines.back() - before, std::chrono::milliseconds(1010));
+    EXPECT_EQ(device->FramesPending(), 0);
+    device->SetFlowing(true);
+    device->Pull(4 * Chunk);
+    EXPECT_TRUE(SilentFrom(device->Output(), 0));
+}
+
+TEST_F(PlayerTest, DefaultWaitFollowsTheNote)
+{
+    // No waiter: the player sleeps; the output here takes nothing, so the
+    // note is given its second.
+    device->SetFlowing(false);
     const auto before = TNotePlayer::Clock::now();
     player->PlayNote(3);
     EXPECT_GE(TNotePlayer::Clock::now() - before, std::chrono::milliseconds(1000));
-    EXPECT_TRUE(SameFrames(device->Output(), 0, pcm, MsToFrame(NoteStart[3]), NoteFrames));
 }
 
-TEST_F(PlayerTest, LastSlotRunsOffTheEndOfTheRecording)
+// The guard never cuts a note, even one from 10000 ms on (slot 8 in one
+// octave sounds its full second); it cuts the whole scale.
+TEST_F(PlayerTest, GuardLeavesANoteWhole)
 {
-    const int64_t start = MsToFrame(NoteStart[15]);
-    ASSERT_LT(start, total);
-    ASSERT_LT(total - start, NoteFrames) << "slot 15 reaches past the recording's end";
-
-    player->SetWaiter([&](TNotePlayer::Clock::time_point) { device->Pull(200 * Chunk); });
-    player->PlayNote(15);
-
-    const auto& out = device->Output();
-    EXPECT_TRUE(SameFrames(out, 0, pcm, start, total - start));
-    EXPECT_TRUE(SilentFrom(out, total - start));
-    EXPECT_FALSE(device->Mixer().Playing());
-    EXPECT_EQ(device->Mixer().PositionFrames(), total);
+    player->SetWaiter([&](TNotePlayer::Clock::time_point) { device->Pull(Chunk); });
+    player->PlayNote(8);
+    ASSERT_GT(device->FramesPending(), 0);
+    while (device->FramesPending() > 0) {
+        player->GuardTick();
+        device->Pull(Chunk);
+    }
+    EXPECT_TRUE(SameFrames(device->Output(), 0, pcm, MsToFrame(NoteStart[8]), NoteFrames));
 }
 
 // PlayAll with the guard ticking every 100 ms of output: the output is the
@@ -195,7 +231,7 @@ TEST_F(PlayerTest, PlayNoteCutsPlayAll)
     player->PlayAll();
     device->Pull(3 * Chunk);
     device->ClearOutput();
-    player->SetWaiter([](TNotePlayer::Clock::time_point) {});
+    player->SetWaiter([&](TNotePlayer::Clock::time_point) { device->PullAll(); });
     player->PlayNote(6);
     EXPECT_TRUE(SameFrames(device->Output(), 0, pcm, MsToFrame(NoteStart[6]), NoteFrames));
     EXPECT_TRUE(SilentFrom(device->Output(), NoteFrames));
@@ -206,10 +242,13 @@ class BrokenDevice : public IAudioDevice {
 public:
     void Seek(int32_t) override { throw std::runtime_error("seek"); }
     void Play(int64_t) override { throw std::runtime_error("play"); }
+    void Cue(int32_t, int64_t) override { throw std::runtime_error("cue"); }
     void Stop() override { throw std::runtime_error("stop"); }
     int32_t PositionMs() const override { throw std::runtime_error("position"); }
     bool Playing() const override { throw std::runtime_error("playing"); }
-    void Drain() override { throw std::runtime_error("drain"); }
+    int64_t FramesPending() const override { throw std::runtime_error("pending"); }
+    bool Flowing() const override { throw std::runtime_error("flowing"); }
+    Clock::time_point HeardBy() const override { throw std::runtime_error("heard"); }
     void Close() override { throw std::runtime_error("close"); }
 };
 
@@ -221,6 +260,7 @@ TEST(PlayerFailures, DeviceFailuresAreIgnored)
     player.SetWaiter([&](TNotePlayer::Clock::time_point) { waited = true; });
     EXPECT_NO_THROW(player.PlayNote(0));
     EXPECT_TRUE(waited) << "a failing device still takes the note's second";
+    EXPECT_NO_THROW(player.WaitHeard());
     EXPECT_NO_THROW(player.PlayAll());
     EXPECT_NO_THROW(player.GuardTick());
     EXPECT_FALSE(player.Sounding());

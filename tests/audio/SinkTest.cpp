@@ -1,10 +1,6 @@
 // The notes as the sound server plays them: through SDL's PulseAudio output
 // into a private server whose sink writes what it plays to a file (sink.sh
-// starts it and names the file in TONVELL_SINK_RAW). Whatever stream a note
-// goes out on, a fresh one after the output has been closed, a fresh one
-// beside an old one that is still open, or the running one right behind
-// another note, the sink plays the note's slot sample for sample, 44,100
-// frames long, with silence around it.
+// starts it and names the file in TONVELL_SINK_RAW).
 #include "AudioTestUtil.h"
 #include "Notes.h"
 #include "SdlAudioDevice.h"
@@ -21,6 +17,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Notes at a real sound server, as its sink played them: two notes in a row
+// one second of frames apart on one stream, and a note after a pause whole on
+// a fresh stream.
 TEST(SinkOutput, NotesReachTheSinkWholeOnFreshAndRunningStreams)
 {
     const char* sinkFile = std::getenv("TONVELL_SINK_RAW");
@@ -43,48 +42,51 @@ TEST(SinkOutput, NotesReachTheSinkWholeOnFreshAndRunningStreams)
     player.PlayNote(9);
     EXPECT_EQ(device->StreamOpens(), 2);
     // After a pause: a fresh stream while the old one is still open.
-    std::this_thread::sleep_for(TSdlAudioDevice::FreshAfter + 300ms);
+    std::this_thread::sleep_for(TSdlAudioDevice::FreshAfter + 600ms);
     EXPECT_TRUE(device->StreamOpen());
     player.PlayNote(14);
     EXPECT_EQ(device->StreamOpens(), 3);
+    player.WaitHeard();
     ASSERT_TRUE(WaitFor([&] { return !device->StreamOpen(); }));
     player.Close();
 
-    const int32_t notes[] = {4, 9, 14};
     const auto noteLength = [&](int32_t k) {
         return std::min<int64_t>(AudioRate, total - MsToFrame(NoteStart[k]));
+    };
+    // Where the sink played slot k, searched from frame `from` on: the first
+    // sound of the sink and of the slot line the two up.
+    const auto findNote = [&](const std::vector<int16_t>& raw, int32_t k, int64_t from) {
+        const int64_t start = MsToFrame(NoteStart[k]);
+        const int64_t sound = FirstSound(raw, from);
+        return sound < 0 ? int64_t(-1) : sound - (FirstSound(pcm, start) - start);
     };
     // The sink writes in real time: wait until the file holds the last
     // note and a little silence after it.
     std::vector<int16_t> raw;
+    int64_t first = -1;
+    int64_t last = -1;
     const bool complete = WaitFor([&] {
         raw = ReadRaw(sinkFile);
-        int64_t at = 0;
-        for (int32_t k : notes) {
-            const int64_t sound = FirstSound(raw, at);
-            if (sound < 0) return false;
-            at = sound + noteLength(k);
-        }
-        return (at + AudioRate / 10) * AudioChannels <= static_cast<int64_t>(raw.size());
+        first = findNote(raw, 4, 0);
+        if (first < 0) return false;
+        last = findNote(raw, 14, first + 2 * AudioRate);
+        return last >= 0 && (last + noteLength(14) + AudioRate / 10) * AudioChannels <=
+                                static_cast<int64_t>(raw.size());
     });
     ASSERT_TRUE(complete) << "the sink has not played all the notes";
 
-    int64_t at = 0;
-    for (int32_t k : notes) {
-        const int64_t start = MsToFrame(NoteStart[k]);
-        const int64_t length = noteLength(k);
-        // The first sound of the sink and of the slot line the two up.
-        const int64_t inSlot = FirstSound(pcm, start) - start;
-        ASSERT_GE(inSlot, 0);
-        ASSERT_LT(inSlot, length);
-        const int64_t noteAt = FirstSound(raw, at) - inSlot;
-        ASSERT_GE(noteAt, at) << "note " << k << " starts early";
-        EXPECT_TRUE(SameFrames(raw, noteAt, pcm, start, length)) << "note " << k;
-        at = noteAt + length;
-        EXPECT_EQ(raw[static_cast<size_t>(at * AudioChannels)], 0)
-            << "note " << k << " runs on past its length";
-    }
-    EXPECT_TRUE(SilentFrom(raw, at));
+    // Slot 4, then slot 9 on exactly the next frame after its second, as
+    // the sink played them.
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(SameFrames(raw, first, pcm, MsToFrame(NoteStart[4]), AudioRate));
+    EXPECT_TRUE(SameFrames(raw, first + AudioRate, pcm, MsToFrame(NoteStart[9]), AudioRate));
+    const int64_t afterPair = first + 2 * AudioRate;
+    EXPECT_TRUE(SilentFrom(std::vector<int16_t>(raw.begin() + afterPair * AudioChannels,
+                                                raw.begin() + last * AudioChannels),
+                           0))
+        << "between the pair and the note after the pause";
+    EXPECT_TRUE(SameFrames(raw, last, pcm, MsToFrame(NoteStart[14]), noteLength(14)));
+    EXPECT_TRUE(SilentFrom(raw, last + noteLength(14)));
     ResetNotes();
 }
 

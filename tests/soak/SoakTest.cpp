@@ -48,7 +48,7 @@ public:
         auto device = std::make_unique<TMemoryAudioDevice>(std::move(pcm));
         device_ = device.get();
         player_ = std::make_unique<TNotePlayer>(std::move(device));
-        player_->SetWaiter([](TNotePlayer::Clock::time_point) {});
+        player_->SetWaiter([this](TNotePlayer::Clock::time_point) { device_->PullAll(); });
     }
 
     void PlayNote(int32_t k) override

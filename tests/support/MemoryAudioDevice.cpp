@@ -14,10 +14,10 @@ int64_t TMemoryAudioDevice::Pull(int64_t frames)
     return mixer_.Mix(output_.data() + at, frames);
 }
 
-void TMemoryAudioDevice::Drain()
+void TMemoryAudioDevice::PullAll()
 {
-    // A play never lasts longer than the recording; a real output would not
-    // wait past that either.
-    for (int64_t pulled = 0; mixer_.Playing() && pulled <= mixer_.TotalFrames(); pulled += chunk_)
-        Pull(chunk_);
+    // A play never lasts longer than the recording and what is cued; a real
+    // output would not wait past that either.
+    const int64_t most = mixer_.TotalFrames() + mixer_.FramesPending();
+    for (int64_t pulled = 0; mixer_.Playing() && pulled <= most; pulled += chunk_) Pull(chunk_);
 }

@@ -10,21 +10,29 @@
 
 class TMemoryAudioDevice : public IAudioDevice {
 public:
-    // chunk: frames per simulated callback, used by Drain.
+    // chunk: frames per simulated callback, used by PullAll.
     explicit TMemoryAudioDevice(std::vector<int16_t> pcm, int64_t chunk = 512);
 
     void Seek(int32_t ms) override { mixer_.Seek(ms); }
     void Play(int64_t frameLimit = 0) override { mixer_.Play(frameLimit); }
+    void Cue(int32_t ms, int64_t frames) override { mixer_.Cue(ms, frames); }
     void Stop() override { mixer_.Stop(); }
     int32_t PositionMs() const override { return mixer_.PositionMs(); }
     bool Playing() const override { return mixer_.Playing(); }
-    // Runs the simulated callback until a play has handed out everything.
-    void Drain() override;
+    int64_t FramesPending() const override { return mixer_.FramesPending(); }
+    // An output that takes frames whenever it is pulled, unless told it
+    // has stalled.
+    bool Flowing() const override { return flowing_; }
+    // What is pulled is heard at once.
+    Clock::time_point HeardBy() const override { return Clock::now(); }
     void Close() override { closed_ = true; }
 
     // One callback of `frames` frames; returns the frames taken from the
     // recording.
     int64_t Pull(int64_t frames);
+    // Runs the simulated callback until nothing is left to hand out.
+    void PullAll();
+    void SetFlowing(bool flowing) { flowing_ = flowing; }
 
     const TPcmMixer& Mixer() const { return mixer_; }
     // Everything handed out so far (interleaved stereo), silence included.
@@ -36,5 +44,6 @@ private:
     TPcmMixer mixer_;
     int64_t chunk_;
     std::vector<int16_t> output_;
+    bool flowing_ = true;
     bool closed_ = false;
 };

@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -57,25 +58,54 @@ public:
     {
         probe_->position = ms;
         probe_->playing = false;
+        end_ = 0;
         probe_->device.push_back("seek " + std::to_string(ms));
     }
     void Play(int64_t frames) override
     {
         probe_->playing = true;
+        end_ = 0;
         probe_->device.push_back("play " + std::to_string(frames));
+    }
+    // An output that takes the frames in real time from the first cue on.
+    void Cue(int32_t ms, int64_t frames) override
+    {
+        if (FramesPending() == 0) {
+            start_ = Clock::now();
+            end_ = 0;
+            probe_->position = ms;
+        }
+        end_ += frames;
+        probe_->playing = true;
+        probe_->device.push_back("cue " + std::to_string(ms) + " " + std::to_string(frames));
     }
     void Stop() override
     {
         probe_->playing = false;
+        end_ = 0;
         probe_->device.push_back("stop");
     }
     int32_t PositionMs() const override { return probe_->position; }
     bool Playing() const override { return probe_->playing; }
-    void Drain() override { probe_->device.push_back("drain"); }
+    int64_t FramesPending() const override { return std::max<int64_t>(end_ - Taken(), 0); }
+    bool Flowing() const override { return true; }
+    Clock::time_point HeardBy() const override
+    {
+        return start_ + std::chrono::microseconds(end_ * 1000000 / AudioRate);
+    }
     void Close() override { probe_->closed = true; }
 
 private:
+    int64_t Taken() const
+    {
+        return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_)
+                   .count() *
+               AudioRate / 1000000;
+    }
+
     Probe* probe_;
+    Clock::time_point start_{};
+    int64_t end_ = 0;
 };
 
 // Records every note; sounds it through the real player only when asked,
@@ -618,15 +648,16 @@ private slots:
         clock.start();
         ClickKeyboard(202);  // key 8 in one octave: seeks to 10000 ms
         const qint64 took = clock.elapsed();
-        QVERIFY2(took >= 990 && took < 3000, qPrintable(QString::number(took)));
+        // The player returns once the output has taken the note but for its
+        // last 200 ms.
+        QVERIFY2(took >= 790 && took < 3000, qPrintable(QString::number(took)));
         QVERIFY(paintedDuringNote > 0);
-        // Seek, play one second, and only the player's own stop: no tick of
-        // the guard stopped the note early.
-        QCOMPARE(duringNote,
-                 (std::vector<std::string>{"seek 10000", "play 44100", "drain", "stop"}));
-        // Afterwards the guard ticks again: 10000 ms reached, it stops.
-        QTRY_VERIFY_WITH_TIMEOUT(probe_.device.size() > 4, 2000);
-        QCOMPARE(probe_.device[4], std::string("stop"));
+        // One second cued, and no tick of the guard stopped the note early.
+        QCOMPARE(duringNote, (std::vector<std::string>{"cue 10000 44100"}));
+        // Afterwards the guard ticks again: 10000 ms reached and the note
+        // taken whole, it stops.
+        QTRY_VERIFY_WITH_TIMEOUT(probe_.device.size() > 1, 2000);
+        QCOMPARE(probe_.device[1], std::string("stop"));
         // Nothing plays any more: the guard sleeps.
         QTRY_VERIFY_WITH_TIMEOUT(!form_->Stoper->isActive(), 1000);
         form_->State->removeEventFilter(&counter);
@@ -723,10 +754,9 @@ private slots:
         QCOMPARE(closed.count(), 1);
         QVERIFY(form_->IsClosing());
         QCOMPARE(probe_.notes, std::vector<int32_t>{5});
-        QCOMPARE(deviceAtClose, (std::vector<std::string>{"seek 6400", "play 44100"}));
-        // Stopped by the close, before the note's own end (drain, stop).
-        QCOMPARE(probe_.device,
-                 (std::vector<std::string>{"seek 6400", "play 44100", "stop", "drain", "stop"}));
+        QCOMPARE(deviceAtClose, (std::vector<std::string>{"cue 6400 44100"}));
+        // Stopped by the close, before the note's own end.
+        QCOMPARE(probe_.device, (std::vector<std::string>{"cue 6400 44100", "stop"}));
         QTest::qWait(100);
         QCOMPARE(probe_.notes.size(), size_t(1));
         QCOMPARE(QuizState.AnswerIndex, 0);
