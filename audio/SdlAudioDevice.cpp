@@ -365,10 +365,9 @@ TSdlAudioDevice::TSdlAudioDevice(std::unique_ptr<IPcmSource> recording, Clock::d
         lock.unlock();
         worker_.detach();
         abandoned.store(true);
-        throw ESoundOutputError(
-            std::string(SoundServerSilentText) + "\n\n" + "The sound output did not open within " +
-            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(startLimit).count()) +
-            " s.");
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(startLimit).count();
+        throw ESoundOutputError(std::string(SoundServerSilentText) + "\n\n" +
+                                std::to_string(seconds) + "초 동안 소리 출력이 열리지 않았습니다.");
     }
     if (s_->start == Shared::Start::Failed) {
         const std::string error = s_->startError;

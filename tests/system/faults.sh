@@ -110,7 +110,10 @@ scale_dir)
 no_sound)
   newdir dir
   start "$dir" SDL_AUDIODRIVER=nonexistent
-  expect_failed_start "Audio target 'nonexistent' not available."
+  expect_failed_start "소리를 낼 출력 장치를 찾지 못했습니다."
+  # The sound system's own words beneath.
+  grep -qxF "Audio target 'nonexistent' not available." <<<"$box_copy" ||
+    fail "the box does not give the sound system's text: $box_copy"
   [ -f "$dir/scale.mp3" ] || fail "scale.mp3 was not written before the sound output was opened"
   ;;
 db_readonly)
