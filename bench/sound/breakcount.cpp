@@ -2,9 +2,13 @@
 // is a slot of the recording, 44,100 frames (or to the recording's end),
 // sample for sample. A note with a gap in it (the output ran dry and the
 // sink played silence meanwhile) or with anything else changed is broken.
+// It also times the rhythm: the gaps between the starts of notes that follow
+// each other (within 1.5 s), the first gap of each run of notes (the run
+// begins after a quiet spell) apart from the others.
 // Usage: breakcount CAPTURE.raw SCALE.mp3 [EXPECTED]
 // CAPTURE.raw: signed 16-bit little-endian stereo at 44100 Hz.
-// Prints: notes=.. whole=.. broken=.. [missing=..]
+// Prints: notes=.. whole=.. broken=.. [missing=..], then the gaps in ms:
+// first=min/median/max (n) later=min/median/max (n)
 #include "AudioDevice.h"
 #include "Mp3Decode.h"
 #include "Notes.h"
@@ -64,6 +68,7 @@ int main(int argc, char** argv)
 
     constexpr int64_t Probe = 256;  // frames that identify a note's start
     int notes = 0, whole = 0, broken = 0;
+    std::vector<int64_t> starts;  // where each note's slot began in the capture
     int64_t cursor = 0;
     while (cursor < n) {
         int64_t sound = cursor;
@@ -85,6 +90,7 @@ int main(int argc, char** argv)
             continue;
         }
         ++notes;
+        starts.push_back(at);
         const int64_t length = std::min(found->length, n - at);
         const int64_t same = Same(cap, at, pcm, found->start, length);
         if (same == found->length) {
@@ -121,6 +127,32 @@ int main(int argc, char** argv)
     }
     std::printf("notes=%d whole=%d broken=%d", notes, whole, broken);
     if (argc > 3) std::printf(" missing=%d", std::max(0, std::atoi(argv[3]) - notes));
+    std::printf("\n");
+
+    std::vector<double> first, later;
+    bool inRun = false;
+    for (size_t i = 1; i < starts.size(); ++i) {
+        const double gap = double(starts[i] - starts[i - 1]) * 1000.0 / AudioRate;
+        if (gap > 1500) {
+            inRun = false;
+            continue;
+        }
+        (inRun ? later : first).push_back(gap);
+        inRun = true;
+    }
+    const auto show = [](const char* name, std::vector<double> v) {
+        if (v.empty()) {
+            std::printf("%s=- (0)", name);
+            return;
+        }
+        std::sort(v.begin(), v.end());
+        std::printf("%s=%.1f/%.1f/%.1f (%zu)", name, v.front(), v[v.size() / 2], v.back(),
+                    v.size());
+    };
+    std::printf("gaps_ms ");
+    show("first", first);
+    std::printf(" ");
+    show("later", later);
     std::printf("\n");
     return 0;
 }

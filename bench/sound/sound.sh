@@ -10,13 +10,17 @@
 #   breaks  200 notes (a quiz of 100 and its replay) with both cores loaded
 #           by two busy processes, as a sink that writes what it plays to a
 #           file played them: notes with a gap
+#   rhythm  quizzes of 5 notes, each after a quiet spell of 3 s, then
+#           quizzes started right behind a note (a key clicked, then 시작
+#           at once), at the same sink: the gaps between the starts of the
+#           notes, the first gap of each quiz apart from the later ones
 # Usage: sound.sh BUILD_DIR [PARTS] [LABEL=TONVELL ...]
-#   PARTS: comma-separated from clicks,idle,breaks (default all)
+#   PARTS: comma-separated from clicks,idle,breaks,rhythm (default all)
 #   LABEL=TONVELL: further builds of the program to measure beside
 #   BUILD_DIR's (for instance an older one, to compare in the same run)
 set -euo pipefail
 build=$(realpath "$1")
-parts=${2:-clicks,idle,breaks}
+parts=${2:-clicks,idle,breaks,rhythm}
 shift $(( $# >= 2 ? 2 : $# ))
 here=$(cd "$(dirname "$0")" && pwd)
 bare=$build/bench/sound/bench_sound_bare_sdl
@@ -134,6 +138,44 @@ run_breaks() {
   rm -f "$cap"
 }
 
+declare -A rhythm_quiet rhythm_warm
+run_rhythm() {
+  local name=$1 cap=$scratch/capture.raw from result
+  local own=$scratch/run.$name/scale.mp3
+  local cy=$((ky + 40 - 201))
+  quiz5() {
+    timeout 5 xdotool mousemove --sync $((kx - 37 + 8 + 12)) $((cy + 44 + 10)) click 1
+    timeout 5 xdotool key End BackSpace BackSpace BackSpace
+    timeout 5 xdotool type 5
+    timeout 5 xdotool mousemove --sync $((kx - 37 + 38 + 17)) $((cy + 44 + 10)) click 1
+  }
+  part() { tail -c +$((from + 1)) "$pipe_dir/sink.raw" >"$cap"; }
+  # After a quiet spell: a fresh stream for the quiz's first note.
+  from=$(( $(stat -c %s "$pipe_dir/sink.raw") / 4 * 4 ))
+  for _ in 1 2 3 4; do
+    sleep 3
+    quiz5
+    sleep 6
+  done
+  sleep 2
+  part
+  result=$("$breaks" "$cap" "$own" 20 | tail -1)
+  rhythm_quiet[$name]=$result
+  # Right behind a note: a key, and 시작 at once (held behind the key's note).
+  from=$(( $(stat -c %s "$pipe_dir/sink.raw") / 4 * 4 ))
+  for _ in 1 2 3 4; do
+    sleep 3
+    timeout 5 xdotool mousemove --sync "$kx" "$ky" click 1
+    quiz5
+    sleep 7
+  done
+  sleep 2
+  part
+  result=$("$breaks" "$cap" "$own" 24 | tail -1)
+  rhythm_warm[$name]=$result
+  rm -f "$cap"
+}
+
 has() { [[ ",$parts," == *",$1,"* ]]; }
 
 if has clicks; then
@@ -179,6 +221,25 @@ if has breaks; then
   export PULSE_SERVER=$pulse_server
 fi
 
+if has rhythm; then
+  pipe_dir=$scratch/pipe-rhythm
+  mkdir -p "$pipe_dir"
+  null_pid=$pulse_pid null_server=$pulse_server
+  start_pipe_sink "$pipe_dir" || { echo "no PulseAudio server" >&2; exit 1; }
+  pipe_pid=$pulse_pid
+  export PULSE_SERVER=$pulse_server
+  for entry in "${programs[@]}"; do
+    name=${entry%%=*}
+    path=${entry#*=}
+    start "$name" "$path"
+    run_rhythm "$name"
+    stop
+  done
+  kill "$pipe_pid" "$sink_copy_pid" 2>/dev/null
+  pulse_pid=$null_pid pulse_server=$null_server sink_copy_pid=""
+  export PULSE_SERVER=$pulse_server
+fi
+
 echo
 if has clicks; then
   base=${warm[bare]}
@@ -201,5 +262,12 @@ if has breaks; then
   echo "Notes whole out of $((2 * notes)), both cores loaded:"
   for name in "${programs[@]%%=*}"; do
     printf '  %-24s %s\n' "$name" "${broken[$name]}"
+  done
+fi
+if has rhythm; then
+  echo "Gaps between note starts at the sink, ms, min/median/max (count); 1000 is the beat:"
+  for name in "${programs[@]%%=*}"; do
+    printf '  %-24s after quiet: %s\n' "$name" "${rhythm_quiet[$name]}"
+    printf '  %-24s right behind a note: %s\n' "" "${rhythm_warm[$name]}"
   done
 fi
