@@ -63,9 +63,12 @@ double CpuMs()
            (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
+// A fresh records file holding `data`; the copy an earlier damaged one left
+// aside goes, so every reset moves its file to the same free name.
 void Write(const std::string& data)
 {
     fs::remove(RecordsFileName);
+    fs::remove(DamagedRecordsName(1));
     std::ofstream(RecordsFileName, std::ios::binary)
         .write(data.data(), static_cast<std::streamsize>(data.size()));
 }
