@@ -166,8 +166,8 @@ bool IsRegularName(const char* path)
              (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
 }
 // A regular file with no other name (hard link) anywhere and no reparse
-// point: writing it changes nothing but this one file. (Another user's file
-// is kept from the player by its access list already.)
+// point: writing it changes nothing but this one file. (Whether another
+// user's file may be written at all is for its access list to say.)
 bool IsSoleFileOfOwn(int fd)
 {
     BY_HANDLE_FILE_INFORMATION info{};
@@ -351,7 +351,7 @@ long ProcessId()
 {
     return static_cast<long>(::getpid());
 }
-// Whether process `pid` may still be running; one of another user's counts.
+// Whether process `pid` may still be running; another user's counts too.
 bool ProcessMayRun(long pid)
 {
     return pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
@@ -543,8 +543,8 @@ long long TReadFile::Read(char* buffer, size_t size)
 
 ReplaceResult ReplaceWhole(const char* path, std::string_view data)
 {
-    if (MayNotWrite(path)) return ReplaceResult::ReadOnly;
     RemoveLeftovers(path);
+    if (MayNotWrite(path)) return ReplaceResult::ReadOnly;
 
     // A name of our own beside the file, so copies started together never
     // write into each other's new file.
