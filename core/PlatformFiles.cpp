@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -21,6 +22,7 @@
 #else
 #include <cerrno>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -217,6 +219,22 @@ void RemoveUnheld(const char* path)
 {
     if (IsRegularName(path)) DeleteFileA(path);
 }
+constexpr const char* Separators = "\\/:";
+// Calls `take` with the name of every entry of `folder` that begins with
+// `prefix`.
+template <class Take>
+void ForEachName(const std::string& folder, const std::string& prefix, Take take)
+{
+    WIN32_FIND_DATAA found{};
+    const std::string pattern = (folder == "." ? std::string() : folder) + prefix + "*";
+    const HANDLE h = FindFirstFileA(pattern.c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        if (std::string_view(found.cFileName).substr(0, prefix.size()) == prefix)
+            take(std::string_view(found.cFileName));
+    } while (FindNextFileA(h, &found) != 0);
+    FindClose(h);
+}
 
 #else
 
@@ -371,6 +389,20 @@ void RemoveUnheld(const char* path)
     if (IsRegular(fd) && TryLock(fd)) ::unlink(path);
     ::close(fd);
 }
+constexpr const char* Separators = "/";
+// Calls `take` with the name of every entry of `folder` that begins with
+// `prefix`.
+template <class Take>
+void ForEachName(const std::string& folder, const std::string& prefix, Take take)
+{
+    DIR* const dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+            take(std::string_view(entry->d_name));
+    }
+    ::closedir(dir);
+}
 
 #endif
 
@@ -457,18 +489,18 @@ long LeftoverWriter(std::string_view entry, std::string_view name)
 // whose process is gone and that nobody holds.
 void RemoveLeftovers(const char* path)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path whole(path);
-    const fs::path folder = whole.has_parent_path() ? whole.parent_path() : fs::path(".");
-    const std::string name = whole.filename().string();
+    const std::string_view whole(path);
+    const size_t slash = whole.find_last_of(Separators);
+    const std::string folder(slash == std::string_view::npos ? "." : whole.substr(0, slash + 1));
+    const std::string_view name = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
     const long self = ProcessId();
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path entry = it->path();
-        const long writer = LeftoverWriter(entry.filename().string(), name);
-        if (writer == 0 || writer == self || ProcessMayRun(writer)) continue;
-        RemoveUnheld(entry.string().c_str());
-    }
+    std::vector<std::string> gone;
+    ForEachName(folder, std::string(name) + ".new-", [&](std::string_view entry) {
+        const long writer = LeftoverWriter(entry, name);
+        if (writer != 0 && writer != self && !ProcessMayRun(writer))
+            gone.push_back(std::string(whole.substr(0, slash + 1)) + std::string(entry));
+    });
+    for (const std::string& leftover : gone) RemoveUnheld(leftover.c_str());
 }
 
 }  // namespace

@@ -195,6 +195,24 @@ int main(int argc, char** argv)
         TimeMs(
             runs, [] { PipeInstead("scale.mp3"); }, extract),
         extractBase);
+    // Every start looks through the folder for new files that killed
+    // writers left behind: a folder as full as a home folder, and one with
+    // 100 such leftovers to remove.
+    for (int i = 0; i < 10000; ++i) std::ofstream("other-" + std::to_string(i));
+    Row("scale.mp3: beside 10,000 other files",
+        TimeMs(
+            runs, [] { std::ofstream("scale.mp3") << "old"; }, extract),
+        extractBase);
+    for (int i = 0; i < 10000; ++i) fs::remove("other-" + std::to_string(i));
+    Row("scale.mp3: beside 100 leftovers",
+        TimeMs(
+            runs,
+            [] {
+                for (int i = 0; i < 100; ++i)
+                    std::ofstream("scale.mp3.new-99999999-" + std::to_string(i)) << "part";
+            },
+            extract),
+        extractBase);
 
     // Damage after one good line: a short damaged line is the baseline.
     double peakBefore = StatusMiB("VmHWM");
