@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -19,6 +21,8 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -36,12 +40,45 @@ constexpr auto LockPatience = std::chrono::seconds(2);
 
 #ifdef _WIN32
 
+// A descriptor for a handle of CreateFileA, or -1 with errno set.
+int DescriptorOf(HANDLE h, int flags)
+{
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS      ? EEXIST
+                : error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT
+                                                                                 : EACCES;
+        return -1;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), flags);
+    if (fd < 0) CloseHandle(h);
+    return fd;
+}
+// A new file of exactly that name: a link (a reparse point) there is neither
+// followed nor replaced, and the name counts as taken. Shared as _open
+// shares (never for deleting, so a file being written is never removed).
+int CreateNewNoFollow(const char* path, DWORD access, int flags)
+{
+    const HANDLE h =
+        CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return DescriptorOf(h, flags);
+}
 // Read too, to see how the file ends; write only when reading is refused.
+// An existing file is opened through a link; a missing one is made only
+// under the name itself, never at the end of a link to nothing.
 int OpenAppend(const char* path)
 {
-    const int flags = _O_CREAT | _O_APPEND | _O_BINARY | _O_NOINHERIT;
-    const int fd = _open(path, _O_RDWR | flags, _S_IREAD | _S_IWRITE);
-    return fd >= 0 || errno != EACCES ? fd : _open(path, _O_WRONLY | flags, _S_IREAD | _S_IWRITE);
+    const int flags = _O_APPEND | _O_BINARY | _O_NOINHERIT;
+    for (int tries = 0; tries < 3; ++tries) {
+        int fd = _open(path, _O_RDWR | flags);
+        if (fd < 0 && errno == EACCES) fd = _open(path, _O_WRONLY | flags);
+        if (fd >= 0 || errno != ENOENT) return fd;
+        fd = CreateNewNoFollow(path, GENERIC_READ | GENERIC_WRITE, _O_APPEND);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = ENOENT;
+    return -1;
 }
 int OpenRead(const char* path)
 {
@@ -49,12 +86,15 @@ int OpenRead(const char* path)
 }
 int CreateNew(const char* path)
 {
-    return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                 _S_IREAD | _S_IWRITE);
+    return CreateNewNoFollow(path, GENERIC_WRITE, 0);
 }
+// The file itself, never what a link of that name leads to.
 int OpenInPlace(const char* path)
 {
-    return _open(path, _O_RDWR | _O_BINARY | _O_NOINHERIT);
+    const HANDLE h =
+        CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return DescriptorOf(h, 0);
 }
 void Close(int fd)
 {
@@ -127,9 +167,28 @@ bool IsRegularName(const char* path)
            !(attributes &
              (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
 }
+// A regular file with no other name (hard link) anywhere and no reparse
+// point: writing it changes nothing but this one file. (Whether another
+// user's file may be written at all is for its access list to say.)
+bool IsSoleFileOfOwn(int fd)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    return h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info) != 0 &&
+           info.nNumberOfLinks == 1 &&
+           !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+}
 bool RenameOver(const char* from, const char* to)
 {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+}
+// The name itself moves (a link as a link); an existing `to` is never replaced.
+MoveResult RenameNoReplace(const char* from, const char* to)
+{
+    if (MoveFileExA(from, to, 0) != 0) return MoveResult::Moved;
+    const DWORD error = GetLastError();
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? MoveResult::Taken
+                                                                       : MoveResult::Failed;
 }
 void Remove(const char* path)
 {
@@ -139,15 +198,67 @@ long ProcessId()
 {
     return static_cast<long>(_getpid());
 }
+// Whether process `pid` may still be running; a process of another user
+// that cannot be asked counts as running.
+bool ProcessMayRun(long pid)
+{
+    const HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (h == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(h, &code) == 0 || code == STILL_ACTIVE;
+    CloseHandle(h);
+    return running;
+}
+// A new file is held without sharing deletion while it is written, so
+// deleting one that is still being written fails by itself.
+bool HoldNew(int)
+{
+    return true;
+}
+void RemoveUnheld(const char* path)
+{
+    if (IsRegularName(path)) DeleteFileA(path);
+}
+constexpr const char* Separators = "\\/:";
+// Calls `take` with the name of every entry of `folder` that begins with
+// `prefix`.
+template <class Take>
+void ForEachName(const std::string& folder, const std::string& prefix, Take take)
+{
+    WIN32_FIND_DATAA found{};
+    const std::string pattern = (folder == "." ? std::string() : folder) + prefix + "*";
+    const HANDLE h = FindFirstFileA(pattern.c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        if (std::string_view(found.cFileName).substr(0, prefix.size()) == prefix)
+            take(std::string_view(found.cFileName));
+    } while (FindNextFileA(h, &found) != 0);
+    FindClose(h);
+}
 
 #else
 
 // Read too, to see how the file ends; write only when reading is refused.
-int OpenAppend(const char* path)
+int OpenReadWrite(const char* path, int flags)
 {
-    const int flags = O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC;
     const int fd = ::open(path, O_RDWR | flags, 0666);
     return fd >= 0 || errno != EACCES ? fd : ::open(path, O_WRONLY | flags, 0666);
+}
+// An existing file is opened through a link; a missing one is made only
+// under the name itself (O_EXCL never follows a link), never at the end of
+// a link to nothing. Tried again when the name appears meanwhile (another
+// copy's new file); a link to nothing stays "missing".
+int OpenAppend(const char* path)
+{
+    const int flags = O_APPEND | O_NONBLOCK | O_CLOEXEC;
+    for (int tries = 0; tries < 3; ++tries) {
+        int fd = OpenReadWrite(path, flags);
+        if (fd >= 0 || errno != ENOENT) return fd;
+        fd = OpenReadWrite(path, flags | O_CREAT | O_EXCL);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = ENOENT;
+    return -1;
 }
 int OpenRead(const char* path)
 {
@@ -221,9 +332,34 @@ bool IsRegularName(const char* path)
     struct stat st {};
     return ::lstat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
+// A regular file of this user's with no other name (hard link) anywhere:
+// writing it changes nothing but this one file.
+bool IsSoleFileOfOwn(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+           st.st_uid == ::geteuid();
+}
 bool RenameOver(const char* from, const char* to)
 {
     return ::rename(from, to) == 0;
+}
+// The name itself moves (a link as a link); an existing `to`, a link to
+// nothing included, is never replaced. Where the file system cannot rename
+// that way, a second name is made (never over an existing one) and the
+// first removed.
+MoveResult RenameNoReplace(const char* from, const char* to)
+{
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return MoveResult::Moved;
+    if (errno == EEXIST) return MoveResult::Taken;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return MoveResult::Failed;
+#endif
+    if (::linkat(AT_FDCWD, from, AT_FDCWD, to, 0) != 0)
+        return errno == EEXIST ? MoveResult::Taken : MoveResult::Failed;
+    if (::unlink(from) == 0) return MoveResult::Moved;
+    ::unlink(to);
+    return MoveResult::Failed;
 }
 void Remove(const char* path)
 {
@@ -232,6 +368,40 @@ void Remove(const char* path)
 long ProcessId()
 {
     return static_cast<long>(::getpid());
+}
+// Whether process `pid` may still be running; another user's counts too.
+bool ProcessMayRun(long pid)
+{
+    return pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+// A new file is locked while it is written, so that it is never taken for
+// a leftover, not even by a copy that cannot see this process (another
+// process namespace sharing the folder).
+bool HoldNew(int fd)
+{
+    return TryLock(fd);
+}
+// Removes `path` when it is a regular file nobody holds.
+void RemoveUnheld(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    if (IsRegular(fd) && TryLock(fd)) ::unlink(path);
+    ::close(fd);
+}
+constexpr const char* Separators = "/";
+// Calls `take` with the name of every entry of `folder` that begins with
+// `prefix`.
+template <class Take>
+void ForEachName(const std::string& folder, const std::string& prefix, Take take)
+{
+    DIR* const dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+            take(std::string_view(entry->d_name));
+    }
+    ::closedir(dir);
 }
 
 #endif
@@ -282,13 +452,55 @@ bool WriteInPlace(const char* path, std::string_view data)
     const int fd = OpenInPlace(path);
     if (fd < 0) return false;
     bool ok = IsRegular(fd);
+    // Only a file that is the player's own and has no other name is ever
+    // rewritten here: through a hard link the bytes would change in a file
+    // elsewhere too. One already holding the recording is used as it is.
     if (ok && !SameBytes(fd, data)) {
         MakeBlocking(fd);
         size_t done = 0;
-        ok = Truncate(fd, 0) && WriteAll(fd, data, done);
+        ok = IsSoleFileOfOwn(fd) && Truncate(fd, 0) && WriteAll(fd, data, done);
     }
     Close(fd);
     return ok;
+}
+
+// The process id of a leftover name `<name>.new-<pid>-<n>`, or 0 when
+// `entry` is no such name.
+long LeftoverWriter(std::string_view entry, std::string_view name)
+{
+    const std::string_view prefix = ".new-";
+    if (entry.size() <= name.size() + prefix.size() || entry.substr(0, name.size()) != name ||
+        entry.substr(name.size(), prefix.size()) != prefix)
+        return 0;
+    entry.remove_prefix(name.size() + prefix.size());
+    const size_t dash = entry.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 10 || dash + 1 == entry.size())
+        return 0;
+    const auto digits = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(entry.substr(0, dash)) || !digits(entry.substr(dash + 1))) return 0;
+    const long long pid = std::stoll(std::string(entry.substr(0, dash)));
+    return pid > 0 && pid <= 0x7FFFFFFF ? static_cast<long>(pid) : 0;
+}
+
+// Removes the new files that earlier writers of `path` left behind when
+// they ended before renaming them (killed, or the machine stopped): those
+// whose process is gone and that nobody holds.
+void RemoveLeftovers(const char* path)
+{
+    const std::string_view whole(path);
+    const size_t slash = whole.find_last_of(Separators);
+    const std::string folder(slash == std::string_view::npos ? "." : whole.substr(0, slash + 1));
+    const std::string_view name = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
+    const long self = ProcessId();
+    std::vector<std::string> gone;
+    ForEachName(folder, std::string(name) + ".new-", [&](std::string_view entry) {
+        const long writer = LeftoverWriter(entry, name);
+        if (writer != 0 && writer != self && !ProcessMayRun(writer))
+            gone.push_back(std::string(whole.substr(0, slash + 1)) + std::string(entry));
+    });
+    for (const std::string& leftover : gone) RemoveUnheld(leftover.c_str());
 }
 
 }  // namespace
@@ -363,6 +575,7 @@ long long TReadFile::Read(char* buffer, size_t size)
 
 ReplaceResult ReplaceWhole(const char* path, std::string_view data)
 {
+    RemoveLeftovers(path);
     if (MayNotWrite(path)) return ReplaceResult::ReadOnly;
 
     // A name of our own beside the file, so copies started together never
@@ -377,6 +590,7 @@ ReplaceResult ReplaceWhole(const char* path, std::string_view data)
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd >= 0) {
+        (void)HoldNew(fd);
         size_t done = 0;
         const bool written = WriteAll(fd, data, done);
         Close(fd);
@@ -384,4 +598,9 @@ ReplaceResult ReplaceWhole(const char* path, std::string_view data)
         Remove(fresh.c_str());
     }
     return WriteInPlace(path, data) ? ReplaceResult::Written : ReplaceResult::Failed;
+}
+
+MoveResult MoveNoReplace(const char* from, const char* to)
+{
+    return RenameNoReplace(from, to);
 }

@@ -14,12 +14,13 @@ enum class AppendResult {
                  // was put back to its size before the call
 };
 
-// Appends `data` to `path` in one write. When the file's last byte ends no
+// Appends `data` to `path` in one write; a missing file is made. When the file's last byte ends no
 // line, `lineEnd` is written first, in the same write. Copies of the program
 // appending to the same file take turns (an advisory lock is held across
 // the write and any repair of a short write), so a repair never cuts a line
-// that another copy wrote. Never waits for a pipe; follows a link to a
-// regular file.
+// that another copy wrote. Never waits for a pipe; follows a link to an
+// existing regular file, but makes nothing at the end of a link to nothing
+// (CannotOpen): a file is only ever made under the name itself.
 AppendResult AppendWhole(const char* path, std::string_view data, std::string_view lineEnd = {});
 
 // A file opened for reading, only when it is a regular file (a link to one
@@ -58,5 +59,20 @@ enum class ReplaceResult {
 // `path`, so whoever has the old file open keeps reading it, and a pipe or a
 // link of that name is replaced, never followed. Where no new file may be
 // made (a read-only directory), an existing regular file of the player's own
-// is written in place instead, and only when its bytes differ.
+// with no other name (hard link) is written in place instead, and only when
+// its bytes differ; any other file there is used only when it holds the data
+// already. The new file's name is `<path>.new-<process id>-<n>`; such files
+// that earlier writers left behind (ended before the rename) are removed
+// first, once their process is gone.
 ReplaceResult ReplaceWhole(const char* path, std::string_view data);
+
+enum class MoveResult {
+    Moved,   // `to` names what `from` named; `from` is gone
+    Taken,   // something is there under `to` already (a link to nothing too)
+    Failed,  // nothing was moved
+};
+
+// Gives the file `from` the new name `to` in the same directory, never
+// replacing anything under `to` and never following a link: a link is
+// moved as the link.
+MoveResult MoveNoReplace(const char* from, const char* to);

@@ -102,14 +102,30 @@ ReadOutcome ReadRecords(Take take)
     return ReadOutcome::Whole;
 }
 
-// A damaged file is deleted (a failed delete is ignored); it is closed by now.
+// A damaged file leaves the records file's name, so the next attempt starts
+// a new one; it is closed by now. Its bytes are kept beside it under the
+// first free name of DamagedRecordsName(1), (2), ...: no copy kept earlier
+// is ever replaced. Only when it cannot be moved is it deleted (a failed
+// delete is ignored).
 void Reset()
 {
+    for (int n = 1; n <= MostDamagedRecords; ++n) {
+        const MoveResult moved = MoveNoReplace(RecordsFileName, DamagedRecordsName(n).c_str());
+        if (moved == MoveResult::Moved) return;
+        if (moved == MoveResult::Failed) break;
+    }
     std::error_code ec;
     std::filesystem::remove(RecordsFileName, ec);
 }
 
 }  // namespace
+
+std::string DamagedRecordsName(int n)
+{
+    std::string name = std::string(RecordsFileName) + ".damaged";
+    if (n > 1) name += '-' + std::to_string(n);
+    return name;
+}
 
 std::string RecordLine(bool success)
 {

@@ -13,6 +13,12 @@ inline constexpr const char* NoRecordsLine = "기록된 데이터베이스가 �
 inline constexpr const char* TamperedLine1 = "데이터베이스가 사용자에 의해 강제 수정되었습니다.";
 inline constexpr const char* TamperedLine2 = "데이터베이스 파일을 새로 만듭니다.";
 
+// Where a records file that no longer parses is kept when it is reset:
+// "Database.txt.damaged", then "Database.txt.damaged-2", "-3", ... for the
+// ones after it, up to MostDamagedRecords of them.
+inline constexpr int MostDamagedRecords = 999;
+std::string DamagedRecordsName(int n);
+
 // The stored line of the current attempt, "5 4 2 = 5 4 2 : 1" and CR LF.
 std::string RecordLine(bool success);
 
@@ -26,10 +32,10 @@ std::string WriteRecord(bool success);
 
 // The lines of the records view, one per stored line. Without a records file:
 // the no-records line. The file is read line by line and reading stops at
-// the first damaged line: such a file is deleted and the view is the two
-// tampered lines. Throws EFOpenError when the file exists but cannot be
-// read, or is not a regular file (a pipe, a device); std::bad_alloc when the
-// view does not fit in memory, the file left as it is.
+// the first damaged line: such a file is moved aside (DamagedRecordsName;
+// deleted only when it cannot be) and the view is the two tampered lines. Throws EFOpenError when
+// the file exists but cannot be read, or is not a regular file (a pipe, a device); std::bad_alloc
+// when the view does not fit in memory, the file left as it is.
 std::vector<std::string> BuildRecordsView();
 
 // The same lines for the records window, held compactly and without the

@@ -63,9 +63,12 @@ double CpuMs()
            (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
+// A fresh records file holding `data`; the copy an earlier damaged one left
+// aside goes, so every reset moves its file to the same free name.
 void Write(const std::string& data)
 {
     fs::remove(RecordsFileName);
+    fs::remove(DamagedRecordsName(1));
     std::ofstream(RecordsFileName, std::ios::binary)
         .write(data.data(), static_cast<std::streamsize>(data.size()));
 }
@@ -191,6 +194,24 @@ int main(int argc, char** argv)
     Row("scale.mp3: a pipe",
         TimeMs(
             runs, [] { PipeInstead("scale.mp3"); }, extract),
+        extractBase);
+    // Every start looks through the folder for new files that killed
+    // writers left behind: a folder as full as a home folder, and one with
+    // 100 such leftovers to remove.
+    for (int i = 0; i < 10000; ++i) std::ofstream("other-" + std::to_string(i));
+    Row("scale.mp3: beside 10,000 other files",
+        TimeMs(
+            runs, [] { std::ofstream("scale.mp3") << "old"; }, extract),
+        extractBase);
+    for (int i = 0; i < 10000; ++i) fs::remove("other-" + std::to_string(i));
+    Row("scale.mp3: beside 100 leftovers",
+        TimeMs(
+            runs,
+            [] {
+                for (int i = 0; i < 100; ++i)
+                    std::ofstream("scale.mp3.new-99999999-" + std::to_string(i)) << "part";
+            },
+            extract),
         extractBase);
 
     // Damage after one good line: a short damaged line is the baseline.

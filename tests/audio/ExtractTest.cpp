@@ -5,9 +5,13 @@
 #include <QFileInfo>
 
 #include <filesystem>
+#include <functional>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -147,6 +151,113 @@ TEST(ExtractScale, ReadOnlyFileOfThePlayer)
     if (uid == 0) {
         ASSERT_EQ(seteuid(0), 0);
     }
+}
+
+// Runs `act` as the player: as itself, or, under root (who may write
+// anything), as an ordinary user that owns `folder`.
+uid_t PlayerUid()
+{
+    return geteuid() == 0 ? 65534 : geteuid();
+}
+void AsPlayer(const std::function<void()>& act)
+{
+    const bool root = geteuid() == 0;
+    if (root) ASSERT_EQ(seteuid(PlayerUid()), 0);
+    act();
+    if (root) ASSERT_EQ(seteuid(0), 0);
+}
+
+// In a read-only folder scale.mp3 can only be written in place, and that
+// only when it is the player's own file with no other name: through a hard
+// link the recording would overwrite a file of the player's elsewhere.
+TEST(ExtractScale, ReadOnlyFolderRewritesOnlyASoleFileOfThePlayer)
+{
+    const QByteArray asset = AssetBytes();
+    const bool root = geteuid() == 0;
+    struct Case {
+        const char* what;
+        bool hardLink;       // scale.mp3 another name of elsewhere/tune.mp3
+        bool ofAnotherUser;  // owned by root, writable by all
+        QByteArray before;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"the player's own file", false, false, "old", true},
+        {"a hard link to the player's file elsewhere", true, false, "mine", false},
+        {"a hard link that holds the recording already", true, false, asset, true},
+        {"another user's file that anyone may write", false, true, "theirs", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.ofAnotherUser && !root) continue;  // only root can make one
+        TempDir cwd;
+        ASSERT_EQ(mkdir("elsewhere", 0755), 0);
+        const char* const file = c.hardLink ? "elsewhere/tune.mp3" : "scale.mp3";
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.before);
+        }
+        ASSERT_EQ(chmod(file, c.ofAnotherUser ? 0666 : 0644), 0);
+        if (root && !c.ofAnotherUser) ASSERT_EQ(chown(file, PlayerUid(), PlayerUid()), 0);
+        if (c.hardLink) ASSERT_EQ(link(file, "scale.mp3"), 0);
+        if (root) ASSERT_EQ(chown(".", PlayerUid(), PlayerUid()), 0);
+        ASSERT_EQ(chmod(".", 0555), 0);
+        AsPlayer([&] {
+            if (c.starts)
+                EXPECT_NO_THROW(ExtractScale());
+            else
+                ExpectCannotCreate();
+        });
+        ASSERT_EQ(chmod(".", 0755), 0);
+        EXPECT_EQ(ReadFileBytes("scale.mp3"), c.starts ? asset : c.before);
+        if (c.hardLink) EXPECT_EQ(ReadFileBytes("elsewhere/tune.mp3"), c.before);
+    }
+}
+
+// Every writer's new file is named scale.mp3.new-<its process id>-<n>. The
+// ones left by writers that ended before renaming theirs are removed at the
+// next start; one whose writer still runs or that someone holds (a writer
+// this process cannot see), and every other name, are left alone.
+TEST(ExtractScale, LeftoversOfWritersThatAreGoneAreRemoved)
+{
+    TempDir cwd;
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string of = "scale.mp3.new-" + std::to_string(gone);
+    const std::string removed[] = {of + "-0", of + "-17", "scale.mp3.new-99999999-1"};
+    const std::string kept[] = {
+        "scale.mp3.new-" + std::to_string(getppid()) + "-0",  // its writer runs
+        of + "-1",                                            // held
+        of,
+        of + "-",
+        of + "-1x",
+        "scale.mp3.new-x-1",
+        "scale.mp3.new-0-0",
+        "scale.mp3.new--1-0",
+        "scale.mp3.newer",
+        "tune.mp3.new-" + std::to_string(gone) + "-0",
+    };
+    for (const std::string& name : removed) WriteFile(name, "part of a recording");
+    for (const std::string& name : kept) WriteFile(name, "part of a recording");
+    const std::string dir = of + "-2", link = of + "-3";
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    ASSERT_EQ(symlink("elsewhere", link.c_str()), 0);
+    const int held = open((of + "-1").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    ASSERT_NO_THROW(ExtractScale());
+    close(held);
+    EXPECT_EQ(ReadFileBytes("scale.mp3"), AssetBytes());
+    for (const std::string& name : removed)
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(name))) << name;
+    for (const std::string& name : kept)
+        EXPECT_EQ(ReadFileBytes(QString::fromStdString(name)), "part of a recording") << name;
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(dir)).isDir());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(link)).isSymLink());
 }
 #endif
 

@@ -79,14 +79,15 @@ TEST_F(RecordsFaults, AttemptAfterALastLineWithoutLineEndGoesOnALineOfItsOwn)
 }
 
 // A damaged last line without a line end stays damaged: the new attempt
-// neither repairs it nor is lost with it when the file is reset.
-TEST_F(RecordsFaults, AttemptAfterADamagedUnfinishedLineIsLostOnlyWithTheReset)
+// neither repairs it nor is run into it; the reset keeps both aside.
+TEST_F(RecordsFaults, AttemptAfterADamagedUnfinishedLineIsKeptAsideWithIt)
 {
     WriteFile(RecordsFileName, "1 = 1 : 1\r\n2 = 2 :");
     EXPECT_EQ(PlayOneRightAttempt().recordError, "");
     EXPECT_EQ(ReadFile(RecordsFileName), "1 = 1 : 1\r\n2 = 2 :\r\n5 = 5 : 1\r\n");
     EXPECT_EQ(BuildRecordsView().size(), 2u);  // the two tampered lines
     EXPECT_FALSE(std::filesystem::exists(RecordsFileName));
+    EXPECT_EQ(ReadFile(DamagedRecordsName(1)), "1 = 1 : 1\r\n2 = 2 :\r\n5 = 5 : 1\r\n");
     EXPECT_EQ(PlayOneRightAttempt().recordError, "");
     EXPECT_EQ(BuildRecordsView(), (Lines{"1옥라 = 1옥라 : 성공\n"}));
 }
@@ -106,6 +107,64 @@ TEST_F(RecordsFaults, TenMegabyteLineReadsBackAsOneEntry)
     EXPECT_EQ(view[0].substr(0, 2 * word.size()), word + word);
     const std::string end = "1옥레 : 성공\n";
     EXPECT_EQ(view[0].substr(view[0].size() - end.size()), end);
+}
+
+// A damaged history is reset (the two lines; the name is free and the next
+// attempt starts a new file), and its bytes are kept beside it, each reset
+// under a name of its own. The ways a history edited or converted elsewhere
+// stops parsing, one after another, each after an attempt was added.
+TEST_F(RecordsFaults, DamagedHistoryIsKeptAsideUnderANameOfItsOwn)
+{
+    const std::pair<const char*, std::string> cases[] = {
+        {"a trailing blank line", "1 = 1 : 1\r\n2 = 2 : 0\r\n\r\n"},
+        {"CR CR LF line ends", "1 = 1 : 1\r\r\n2 = 2 : 0\r\r\n"},
+        {"a byte-order mark", "\xEF\xBB\xBF"
+                              "1 = 1 : 1\r\n"},
+        {"a trailing space", "1 = 1 : 1\r\n2 = 2 : 0 \r\n"},
+    };
+    int n = 0;
+    for (const auto& [what, history] : cases) {
+        SCOPED_TRACE(what);
+        ++n;
+        WriteFile(RecordsFileName, history);
+        EXPECT_EQ(PlayOneRightAttempt().recordError, "");
+        // The records window's text and the list of lines reset alike.
+        if (n % 2 == 0) {
+            EXPECT_EQ(BuildRecordsView(), (Lines{TamperedLine1, TamperedLine2}));
+        } else {
+            const TTextLines text = BuildRecordsText();
+            ASSERT_EQ(text.size(), 2u);
+            EXPECT_EQ(text[0], TamperedLine1);
+            EXPECT_EQ(text[1], TamperedLine2);
+        }
+        EXPECT_FALSE(std::filesystem::exists(RecordsFileName));
+        EXPECT_EQ(ReadFile(DamagedRecordsName(n)), history + "5 = 5 : 1\r\n");
+        EXPECT_EQ(PlayOneRightAttempt().recordError, "");
+        EXPECT_EQ(BuildRecordsView(), (Lines{"1옥라 = 1옥라 : 성공\n"}));
+        std::filesystem::remove(RecordsFileName);
+    }
+    EXPECT_EQ(DamagedRecordsName(1), "Database.txt.damaged");
+    EXPECT_EQ(DamagedRecordsName(4), "Database.txt.damaged-4");
+    // Every copy is still there as it was, and nothing else was made.
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(ReadFile(DamagedRecordsName(i + 1)), cases[i].second + "5 = 5 : 1\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                            std::filesystem::directory_iterator()),
+              n);
+}
+
+// Every name a damaged history could be kept under is taken: it is deleted
+// as it always was, and the copies kept earlier stay as they are.
+TEST_F(RecordsFaults, DamagedHistoryWithEveryNameTakenIsDeleted)
+{
+    for (int n = 1; n <= MostDamagedRecords; ++n)
+        WriteFile(DamagedRecordsName(n), std::to_string(n));
+    WriteFile(RecordsFileName, "bad\r\n");
+    EXPECT_EQ(BuildRecordsView(), (Lines{TamperedLine1, TamperedLine2}));
+    EXPECT_FALSE(std::filesystem::exists(RecordsFileName));
+    EXPECT_FALSE(std::filesystem::exists(DamagedRecordsName(MostDamagedRecords + 1)));
+    for (const int n : {1, 2, MostDamagedRecords})
+        EXPECT_EQ(ReadFile(DamagedRecordsName(n)), std::to_string(n));
 }
 
 #ifndef _WIN32
@@ -194,6 +253,69 @@ TEST_F(RecordsFaults, LinkToARegularFileIsFollowed)
     EXPECT_EQ(ReadFile((elsewhere / "history.txt").string()), "2 = 2 : 0\r\n5 = 5 : 1\r\n");
     EXPECT_EQ(BuildRecordsView(), (Lines{"1옥미 = 1옥미 : 실패\n", "1옥라 = 1옥라 : 성공\n"}));
     EXPECT_TRUE(std::filesystem::is_symlink(RecordsFileName));
+}
+
+// A link to nothing under the records file's name: no file is made at its
+// other end, wherever that is; the attempt finds the file unusable and the
+// view finds no history. Once the file it leads to is there, it is used.
+TEST_F(RecordsFaults, NothingIsMadeThroughALinkToNothing)
+{
+    namespace fs = std::filesystem;
+    fs::create_directory("elsewhere");
+    const fs::path history = dir.path() / "elsewhere" / "history.txt";
+    const std::pair<const char*, fs::path> cases[] = {
+        {"absolute", history},
+        {"relative", "elsewhere/history.txt"},
+        {"into a folder that is not there", "missing/history.txt"},
+    };
+    for (const auto& [what, target] : cases) {
+        SCOPED_TRACE(what);
+        fs::remove(RecordsFileName);
+        fs::create_symlink(target, RecordsFileName);
+        EXPECT_EQ(PlayOneRightAttempt().recordError, "Cannot open file Database.txt");
+        EXPECT_EQ(PlayOneRightAttempt().recordError, "Cannot open file Database.txt");
+        EXPECT_FALSE(fs::exists(history));
+        EXPECT_FALSE(fs::exists("missing"));
+        EXPECT_EQ(BuildRecordsView(), (Lines{NoRecordsLine}));
+        std::error_code ec;
+        EXPECT_EQ(fs::read_symlink(RecordsFileName, ec), target);
+    }
+    fs::remove(RecordsFileName);
+    fs::create_symlink("elsewhere/history.txt", RecordsFileName);
+    WriteFile(history.string(), "");
+    EXPECT_EQ(PlayOneRightAttempt().recordError, "");
+    EXPECT_EQ(ReadFile(history.string()), "5 = 5 : 1\r\n");
+}
+
+// Moving a damaged history aside replaces nothing under the names it tries
+// and follows no link there; a records file that is itself a link moves
+// aside as the link, the file it leads to untouched.
+TEST_F(RecordsFaults, MovingAsideReplacesNothingAndFollowsNoLink)
+{
+    namespace fs = std::filesystem;
+    fs::create_directory("elsewhere");
+    const fs::path elsewhere = dir.path() / "elsewhere";
+    WriteFile((elsewhere / "kept.txt").string(), "mine");
+    WriteFile(DamagedRecordsName(1), "older\r\n");
+    fs::create_symlink(elsewhere / "nothing.txt", DamagedRecordsName(2));
+    fs::create_symlink(elsewhere / "kept.txt", DamagedRecordsName(3));
+    fs::create_directory(DamagedRecordsName(4));
+    WriteFile(RecordsFileName, "bad\r\n");
+    EXPECT_EQ(BuildRecordsView(), (Lines{TamperedLine1, TamperedLine2}));
+    EXPECT_EQ(ReadFile(DamagedRecordsName(5)), "bad\r\n");
+    EXPECT_EQ(ReadFile(DamagedRecordsName(1)), "older\r\n");
+    EXPECT_FALSE(fs::exists(elsewhere / "nothing.txt"));
+    EXPECT_TRUE(fs::is_symlink(DamagedRecordsName(2)));
+    EXPECT_EQ(ReadFile((elsewhere / "kept.txt").string()), "mine");
+    EXPECT_TRUE(fs::is_directory(DamagedRecordsName(4)));
+    EXPECT_TRUE(fs::is_empty(DamagedRecordsName(4)));
+
+    WriteFile((elsewhere / "history.txt").string(), "1 = 1 : 1\r\nbad\r\n");
+    fs::create_symlink(elsewhere / "history.txt", RecordsFileName);
+    EXPECT_EQ(BuildRecordsView(), (Lines{TamperedLine1, TamperedLine2}));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(RecordsFileName)));
+    EXPECT_EQ(fs::read_symlink(DamagedRecordsName(6)), elsewhere / "history.txt");
+    EXPECT_EQ(ReadFile((elsewhere / "history.txt").string()), "1 = 1 : 1\r\nbad\r\n");
 }
 
 // Peak memory of this process so far, in KiB.

@@ -82,7 +82,7 @@ TEST_F(RecordsTest, EveryLineEndReadsAndNoneAddsAnEmptyLine)
     }
 }
 
-TEST_F(RecordsTest, DamagedLineAnywhereDeletesTheFile)
+TEST_F(RecordsTest, DamagedLineAnywhereResetsTheFile)
 {
     const std::string damaged[] = {
         "",                // an empty line
@@ -117,6 +117,9 @@ TEST_F(RecordsTest, DamagedLineAnywhereDeletesTheFile)
             WriteFile(RecordsFileName, data);
             EXPECT_EQ(BuildRecordsView(), Tampered) << where;
             EXPECT_FALSE(std::filesystem::exists(RecordsFileName)) << where;
+            // Its bytes are kept aside, the good lines before it included.
+            EXPECT_EQ(ReadFile(DamagedRecordsName(1)), data) << where;
+            std::filesystem::remove(DamagedRecordsName(1));
         }
     }
 }

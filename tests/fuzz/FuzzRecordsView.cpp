@@ -1,6 +1,6 @@
 // BuildRecordsView on a records file of arbitrary bytes: either the view of
 // every line, one entry per line, with the file left as it was, or (when any
-// line is damaged) the two tampered lines with the file gone.
+// line is damaged) the two tampered lines with the file moved aside whole.
 #include "FuzzCheck.h"
 #include "Records.h"
 #include "Reference.h"
@@ -25,10 +25,10 @@ void RemoveWorkDir()
     fs::remove_all(WorkDir, ec);
 }
 
-std::string FileContents()
+std::string FileContents(const char* name = RecordsFileName)
 {
     std::string data;
-    if (std::FILE* f = std::fopen(RecordsFileName, "rb")) {
+    if (std::FILE* f = std::fopen(name, "rb")) {
         char buf[4096];
         size_t n;
         while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
@@ -88,6 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK((view == std::vector<std::string>{TamperedLine1, TamperedLine2}),
                    "damaged file not reset: '" + std::string(bytes) + "'");
         FUZZ_CHECK(!exists, "damaged file left behind");
+        FUZZ_CHECK(FileContents(DamagedRecordsName(1).c_str()) == bytes,
+                   "damaged file not kept aside whole");
+        std::remove(DamagedRecordsName(1).c_str());
     } else {
         FUZZ_CHECK(view == expected, "view differs for '" + std::string(bytes) + "'");
         FUZZ_CHECK(exists && FileContents() == bytes, "good file changed");
@@ -112,6 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(text[i] == entry, "records text differs in line " + std::to_string(i));
     }
     FUZZ_CHECK(fs::exists(RecordsFileName) == exists, "records text treats the file otherwise");
+    FUZZ_CHECK(fs::exists(DamagedRecordsName(1)) == damaged,
+               "records text keeps a damaged file otherwise");
     std::remove(RecordsFileName);
+    std::remove(DamagedRecordsName(1).c_str());
     return 0;
 }

@@ -2,21 +2,26 @@
 # Faults from outside, played against the real program under Xvfb: what the
 # player sees (the error box's text), the exit code and what is left in the
 # directory. One fault per run:
-#   readonly_dir     start in a read-only directory, empty and with an earlier
-#                    run's scale.mp3
+#   readonly_dir     start in a read-only directory, empty, with an earlier
+#                    run's scale.mp3, and with a scale.mp3 that is another name
+#                    (a hard link) of a file of the player's elsewhere
 #   scale_dir        "scale.mp3" is a directory
 #   no_sound         no sound output can be opened
 #   db_readonly      "Database.txt" is read-only
 #   db_dir           "Database.txt" is a directory
 #   db_replaced      "Database.txt" deleted, then replaced, between attempts
 #   db_not_regular   "Database.txt" a pipe, or a link to /dev/zero or /dev/urandom
-#   db_link          "Database.txt" a link to a history kept elsewhere
+#   db_link          "Database.txt" a link to a history kept elsewhere, and
+#                    a link to nothing (absolute and relative)
 #   scale_not_regular "scale.mp3" a pipe, a link to a read-only file elsewhere,
 #                    or a read-only file of the player's
 #   two_copies       two copies started at the same instant in one folder
 #                    (TONVELL_TWO_COPIES_TRIALS trials, 3 unless set)
 #   records_damaged  binary garbage, a NUL byte, a 10 MB line without an end,
-#                    4 GiB of NUL bytes after a good line
+#                    a byte-order mark, 4 GiB of NUL bytes after a good line:
+#                    each kept aside under a name of its own
+#   scale_leftovers  new files of scale.mp3 left by earlier runs killed before
+#                    renaming them
 #   records_memory   no memory for the records view
 #   records_long     one valid line of 10 MB
 #   records_ends     CR-only and LF-only line ends, a last line without one
@@ -98,6 +103,20 @@ readonly_dir)
   [ -e "$dir/Database.txt" ] && fail "Database.txt was made"
   cmp -s "$dir/scale.mp3" "${TONVELL_SCALE_MP3:-/dev/null}" || fail "scale.mp3 was not written again"
   close_and_expect_exit0
+  # scale.mp3 another name (a hard link) of a file of the player's
+  # elsewhere: writing it in place would change that file too, so the start
+  # fails instead, and both stay as they were.
+  newdir elsewhere
+  printf 'mine' > "$elsewhere/tune.mp3"
+  chown "$player_uid" "$elsewhere/tune.mp3"
+  chmod 755 "$dir"
+  rm "$dir/scale.mp3"
+  ln "$elsewhere/tune.mp3" "$dir/scale.mp3"
+  chmod 555 "$dir"
+  start "$dir"
+  expect_failed_start "Cannot create file scale.mp3."
+  [ "$(cat "$elsewhere/tune.mp3")" = mine ] || fail "the file elsewhere was written through the hard link"
+  [ "$(ls -A "$dir")" = scale.mp3 ] || fail "files were left: $(ls -A "$dir")"
   ;;
 scale_dir)
   newdir dir
@@ -170,13 +189,17 @@ db_replaced)
   ;;
 records_damaged)
   newdir dir
+  newdir scratch
   launch_and_quiz "$dir"
-  for damage in garbage nul long sparse; do
+  kept=0
+  for damage in garbage nul long bom sparse; do
     case $damage in
       garbage) head -c 4096 /dev/urandom > "$dir/Database.txt" ;;
       nul) printf '1 = 1 : 1\r\n2 = 2 : 0\000\r\n3 = 3 : 1\r\n' > "$dir/Database.txt" ;;
       # 10 MB of notes and no "=" or line end: read to the end, then damaged.
       long) yes 1 | tr '\n' ' ' | head -c 10485760 > "$dir/Database.txt" ;;
+      # A byte-order mark, as Notepad adds one.
+      bom) printf '\357\273\2771 = 1 : 1\r\n' > "$dir/Database.txt" ;;
       # A sparse file: reading stops at the first NUL, so this takes no
       # longer and no more memory than the good line before it.
       sparse)
@@ -185,8 +208,16 @@ records_damaged)
         ;;
     esac
     chown "$player_uid" "$dir/Database.txt"
+    # Reset, and kept aside whole: Database.txt.damaged, then -2, -3, ...
+    kept=$((kept + 1))
+    aside=$dir/Database.txt.damaged
+    [ "$kept" -gt 1 ] && aside=$aside-$kept
+    size=$(stat -c %s "$dir/Database.txt")
+    [ "$damage" = sparse ] || cp "$dir/Database.txt" "$scratch/before"
     look_at_records
-    [ -e "$dir/Database.txt" ] && fail "$damage: the damaged file was not deleted"
+    [ -e "$dir/Database.txt" ] && fail "$damage: the damaged file was not reset"
+    [ "$(stat -c %s "$aside" 2>/dev/null)" = "$size" ] || fail "$damage: not kept aside as $aside"
+    [ "$damage" = sparse ] || cmp -s "$aside" "$scratch/before" || fail "$damage: $aside is not what was there"
     attempt
     expect_file "$dir/Database.txt" '5 = 5 : 1\r\n'
     look_at_records
@@ -262,6 +293,27 @@ disk_full_limit | disk_full_tmpfs)
   done
   close_and_expect_exit0
   ;;
+scale_leftovers)
+  # New files of scale.mp3 that earlier runs left when killed between
+  # writing and renaming them (scale.mp3.new-<pid>-<n>): the next start
+  # removes those whose writer is gone; one whose writer runs stays.
+  newdir dir
+  sleep 600 &
+  live=$!
+  at_exit kill "$live"
+  (exit 0) &
+  gone=$!
+  wait "$gone"
+  for f in "scale.mp3.new-$gone-0" "scale.mp3.new-$gone-1" "scale.mp3.new-$live-0"; do
+    head -c 4096 "$TONVELL_SCALE_MP3" > "$dir/$f"
+    chown "$player_uid" "$dir/$f"
+  done
+  launch_and_quiz "$dir"
+  left=$(ls -A "$dir" | sort | tr '\n' ' ')
+  [ "$left" = "scale.mp3 scale.mp3.new-$live-0 " ] || fail "left in the folder: $left"
+  cmp -s "$dir/scale.mp3" "$TONVELL_SCALE_MP3" || fail "scale.mp3 is not the recording"
+  close_and_expect_exit0
+  ;;
 db_not_regular)
   newdir dir
   launch_and_quiz "$dir"
@@ -304,6 +356,17 @@ db_link)
   look_at_records
   expect_file "$elsewhere/history.txt" '7 = 7 : 0\r\n5 = 5 : 1\r\n'
   [ -L "$dir/Database.txt" ] || fail "the link was replaced"
+  # A link to nothing, absolute or relative: the attempt is judged, the
+  # records cannot be written, and nothing is made where the link leads.
+  for target in "$elsewhere/gone.txt" "../$(basename "$elsewhere")/gone.txt"; do
+    rm "$dir/Database.txt"
+    ln -s "$target" "$dir/Database.txt"
+    attempt
+    expect_box "$win" "Cannot open file Database.txt."
+    [ -e "$elsewhere/gone.txt" ] && fail "a file was made through the link to $target"
+    [ "$(readlink "$dir/Database.txt")" = "$target" ] || fail "the link to $target was changed"
+    echo "ok - a link to nothing: $target"
+  done
   close_and_expect_exit0
   ;;
 scale_not_regular)
