@@ -154,7 +154,8 @@ TEST(OpenPlayer, PlaysOnTheDummyOutput)
 
 // The whole path through SDL's disk output, which writes every frame the
 // callback hands out to a file: each note is its slot, sample for sample,
-// 44,100 frames long, with silence around it.
+// 44,100 frames long, with silence around it; and it is what an independent
+// decoder makes of the slot.
 TEST(OpenPlayer, DiskOutputHoldsExactlyTheNotes)
 {
     InitNoteStart();
@@ -194,6 +195,7 @@ TEST(OpenPlayer, DiskOutputHoldsExactlyTheNotes)
         const int64_t noteAt = sound - inSlot;
         ASSERT_GE(noteAt, at) << "note " << k;
         EXPECT_TRUE(SameFrames(raw, noteAt, pcm, start, length)) << "note " << k;
+        EXPECT_TRUE(NearFrames(raw, noteAt, ReferenceScale(), start, length)) << "note " << k;
         // Silence between the previous note and this one, and right after it.
         EXPECT_EQ(FirstSound(std::vector<int16_t>(raw.begin() + at * AudioChannels,
                                                   raw.begin() + noteAt * AudioChannels)),

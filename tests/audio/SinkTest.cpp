@@ -4,7 +4,8 @@
 // goes out on, a fresh one after the output has been closed, a fresh one
 // beside an old one that is still open, or the running one right behind
 // another note, the sink plays the note's slot sample for sample, 44,100
-// frames long, with silence around it.
+// frames long, with silence around it, and what it plays is what an
+// independent decoder makes of the slot.
 #include "AudioTestUtil.h"
 #include "Notes.h"
 #include "SdlAudioDevice.h"
@@ -80,6 +81,7 @@ TEST(SinkOutput, NotesReachTheSinkWholeOnFreshAndRunningStreams)
         const int64_t noteAt = FirstSound(raw, at) - inSlot;
         ASSERT_GE(noteAt, at) << "note " << k << " starts early";
         EXPECT_TRUE(SameFrames(raw, noteAt, pcm, start, length)) << "note " << k;
+        EXPECT_TRUE(NearFrames(raw, noteAt, ReferenceScale(), start, length)) << "note " << k;
         at = noteAt + length;
         EXPECT_EQ(raw[static_cast<size_t>(at * AudioChannels)], 0)
             << "note " << k << " runs on past its length";
