@@ -110,7 +110,7 @@ void Row(const char* what, double ms, double base)
 // Child process: the records window opened on the history in the current
 // directory. Prints milliseconds, peak and retained MiB beyond what the
 // window held before. With `list`, the history is read as a list of display
-// lines instead, one string each (the form the window used to hold).
+// lines instead, one string each: the simpler form, measured beside it.
 int MeasureMemory(bool list)
 {
     if (list) {
@@ -308,7 +308,7 @@ int main(int argc, char** argv)
     }
     std::printf("  (window: the records window as it is; list: the same history read as one string "
                 "a line,\n"
-                "   the form the window held before)\n");
+                "   the simpler form, measured beside it)\n");
     QDir::setCurrent(old);
     return 0;
 }

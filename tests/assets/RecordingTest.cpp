@@ -488,6 +488,26 @@ TEST_P(NoteSlot, StrikesOnTime)
     EXPECT_NEAR(strike, kStrike[k], 0.005);
 }
 
+// The hammer is heard as struck: the level over 1 ms climbs from 20 dB under
+// its peak (within the first 100 ms) to 10 dB under it in at most 2.5 ms. The
+// raw samples rise so within 0.2 to 2 ms a microphone (the F#5 sample, which
+// F5 and G5 are played from, is the slowest); two microphones mixed with the
+// stroke a few milliseconds apart smear it over 3 ms and more.
+TEST_P(NoteSlot, AttackRisesAsStruck)
+{
+    const int k = GetParam();
+    const auto env =
+        envelopeDb(sound_->mid, sampleAt(kStrike[k] - 0.03), sampleAt(kStrike[k] + 0.1), 44, 1);
+    const double peak = *std::max_element(env.begin(), env.end());
+    const auto from =
+        std::find_if(env.begin(), env.end(), [&](double db) { return db >= peak - 20.0; });
+    const auto to =
+        std::find_if(env.begin(), env.end(), [&](double db) { return db >= peak - 10.0; });
+    const double riseMs = 1000.0 * static_cast<double>(to - from) / kRate;
+    std::printf("note %2d: attack rises from -20 to -10 dB in %.2f ms\n", k, riseMs);
+    EXPECT_LE(riseMs, 2.5);
+}
+
 // PlayNote plays one second from the slot's start: near-silence, the note,
 // and its release. From 1000 ms on only hiss may remain, 40 dB under the
 // note's peak, until the next slot begins.

@@ -2,6 +2,7 @@
 // Shared helpers of the note player tests.
 #include "Mp3Decode.h"
 #include "NotePlayer.h"
+#include "ReferenceDecode.h"
 #include "Scale.h"
 #include "TempDir.h"
 
@@ -13,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -40,6 +43,14 @@ inline const std::vector<int16_t>& DecodedScale()
         ExtractScale();
         return DecodeMp3File(ScaleFileName);
     }();
+    return pcm;
+}
+
+// The committed recording as an independent decoder hears it (sox, with
+// libmad), decoded once: what the player is heard against.
+inline const std::vector<int16_t>& ReferenceScale()
+{
+    static const std::vector<int16_t> pcm = ReferenceDecode(TONVELL_SCALE_MP3);
     return pcm;
 }
 
@@ -97,6 +108,39 @@ inline ::testing::AssertionResult SameFrames(const std::vector<int16_t>& got, in
                    << g << ", want " << w;
     }
     return ::testing::AssertionSuccess();
+}
+
+// Whether frames [at, at+count) of `got` are within ReferenceTolerance of
+// frames [from, from+count) of the independent decoding `want`. On failure
+// it says where they part most and how loud `got` is against `want`.
+inline ::testing::AssertionResult NearFrames(const std::vector<int16_t>& got, int64_t at,
+                                             const std::vector<int16_t>& want, int64_t from,
+                                             int64_t count)
+{
+    if ((at + count) * AudioChannels > static_cast<int64_t>(got.size()))
+        return ::testing::AssertionFailure()
+               << "output holds " << got.size() / AudioChannels << " frames, need " << at + count;
+    if ((from + count) * AudioChannels > static_cast<int64_t>(want.size()))
+        return ::testing::AssertionFailure() << "reference is shorter than asked";
+    int worst = 0;
+    int64_t worstAt = 0;
+    double gotPower = 0, wantPower = 0;
+    for (int64_t i = 0; i < count * AudioChannels; ++i) {
+        const int g = got[static_cast<size_t>(at * AudioChannels + i)];
+        const int w = want[static_cast<size_t>(from * AudioChannels + i)];
+        gotPower += static_cast<double>(g) * g;
+        wantPower += static_cast<double>(w) * w;
+        if (std::abs(g - w) > worst) {
+            worst = std::abs(g - w);
+            worstAt = i;
+        }
+    }
+    if (worst <= ReferenceTolerance) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "frame " << worstAt / AudioChannels << " channel " << worstAt % AudioChannels
+           << " is " << worst << " away from the independent decoding (at most "
+           << ReferenceTolerance << "); the level is "
+           << 10.0 * std::log10((gotPower + 1.0) / (wantPower + 1.0)) << " dB against it";
 }
 
 // Whether frames [at, end) of `got` are all silence.

@@ -157,7 +157,8 @@ TEST(OpenPlayer, PlaysOnTheDummyOutput)
 // callback hands out to a file: the notes of a quiz played on a fresh stream
 // are their slots, sample for sample, each starting exactly 44,100 frames
 // after the one before (slot 15 runs off the recording's end and is silence
-// for the rest of its second), with silence after the last.
+// for the rest of its second), with silence after the last; and each is
+// what an independent decoder makes of its slot.
 TEST(OpenPlayer, DiskOutputHoldsTheNotesOneSecondApart)
 {
     InitNoteStart();
@@ -197,6 +198,7 @@ TEST(OpenPlayer, DiskOutputHoldsTheNotesOneSecondApart)
         const int64_t sound = std::min<int64_t>(NoteFrames, total - start);
         ASSERT_LE((at + NoteFrames) * AudioChannels, static_cast<int64_t>(raw.size()));
         EXPECT_TRUE(SameFrames(raw, at, pcm, start, sound)) << "note " << k << " at " << at;
+        EXPECT_TRUE(NearFrames(raw, at, ReferenceScale(), start, sound)) << "note " << k;
         EXPECT_TRUE(
             SilentFrom(std::vector<int16_t>(raw.begin() + (at + sound) * AudioChannels,
                                             raw.begin() + (at + NoteFrames) * AudioChannels),

@@ -84,7 +84,7 @@ std::string Permissions(const std::string& path)
 TEST(ExtractScale, PipesAndLinksAreReplacedNotFollowed)
 {
     const QByteArray asset = AssetBytes();
-    // A hang guard: a pipe used to be waited on forever.
+    // A hang guard: opening a pipe to write waits forever for a reader.
     struct HangGuard {
         HangGuard() { alarm(120); }
         ~HangGuard() { alarm(0); }

@@ -1,6 +1,7 @@
 // The notes as the sound server plays them: through SDL's PulseAudio output
 // into a private server whose sink writes what it plays to a file (sink.sh
-// starts it and names the file in TONVELL_SINK_RAW).
+// starts it and names the file in TONVELL_SINK_RAW). What the sink plays is
+// also what an independent decoder makes of each slot.
 #include "AudioTestUtil.h"
 #include "Notes.h"
 #include "SdlAudioDevice.h"
@@ -86,6 +87,14 @@ TEST(SinkOutput, NotesReachTheSinkWholeOnFreshAndRunningStreams)
                            0))
         << "between the pair and the note after the pause";
     EXPECT_TRUE(SameFrames(raw, last, pcm, MsToFrame(NoteStart[14]), noteLength(14)));
+    const struct {
+        int32_t k;
+        int64_t at;
+    } heard[] = {{4, first}, {9, first + AudioRate}, {14, last}};
+    for (const auto& h : heard)
+        EXPECT_TRUE(
+            NearFrames(raw, h.at, ReferenceScale(), MsToFrame(NoteStart[h.k]), noteLength(h.k)))
+            << "note " << h.k;
     EXPECT_TRUE(SilentFrom(raw, last + noteLength(14)));
     ResetNotes();
 }

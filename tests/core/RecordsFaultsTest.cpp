@@ -169,8 +169,9 @@ TEST_F(RecordsFaults, DamagedHistoryWithEveryNameTakenIsDeleted)
 
 #ifndef _WIN32
 
-// A hang guard for the cases that used to wait forever: a generous limit,
-// far above what any of them needs.
+// A hang guard for the cases that can wait forever (a pipe, an endless
+// device, a disk that fills): a generous limit, far above what any of them
+// needs.
 class HangGuard {
 public:
     HangGuard() { alarm(120); }

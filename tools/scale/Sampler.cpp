@@ -44,7 +44,7 @@ TStereo ReadSample(const std::string& path)
     if (info.samplerate != SourceRate || info.channels != 2 ||
         (info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16) {
         sf_close(f);
-        throw std::runtime_error(path + ": expected 16-bit stereo at 48 Hz");
+        throw std::runtime_error(path + ": expected 16-bit stereo at 48 kHz");
     }
     std::vector<short> pcm(static_cast<std::size_t>(2 * info.frames));
     const sf_count_t got = sf_readf_short(f, pcm.data(), info.frames);
@@ -92,8 +92,45 @@ std::size_t FindStrike(const TStereo& sound, std::size_t window)
     return 0;
 }
 
-TMicPair AlignMicrophones(const TStereo& sound, std::size_t from, std::size_t length, int maxLag)
+double FindArrival(const std::vector<double>& x, std::size_t from, std::size_t span,
+                   std::size_t window)
 {
+    if (window == 0 || from + span > x.size() || span < window) {
+        throw std::runtime_error("sample too short to find the hammer's arrival");
+    }
+    // Power of the `window` samples ending at each place.
+    std::vector<double> level(span - window + 1);
+    double acc = 0.0;
+    for (std::size_t i = 0; i < span; ++i) {
+        acc += x[from + i] * x[from + i];
+        if (i >= window) {
+            acc -= x[from + i - window] * x[from + i - window];
+        }
+        if (i + 1 >= window) {
+            level[i + 1 - window] = acc;
+        }
+    }
+    double loudest = level[0];
+    for (double l : level) {
+        loudest = l > loudest ? l : loudest;
+    }
+    const double threshold = 0.01 * loudest;  // 20 dB
+    for (std::size_t i = 0; i < level.size(); ++i) {
+        if (level[i] >= threshold) {
+            // Where the level crosses the threshold, between this window and
+            // the one before.
+            const double fraction =
+                i == 0 ? 0.0 : (threshold - level[i - 1]) / (level[i] - level[i - 1]);
+            return static_cast<double>(from + i) - 1.0 + fraction;
+        }
+    }
+    return static_cast<double>(from);
+}
+
+TMicPair AlignMicrophones(const TStereo& sound, std::size_t strike, std::size_t span,
+                          std::size_t window, std::size_t length, int maxLag)
+{
+    const std::size_t from = strike;
     if (from < static_cast<std::size_t>(maxLag) + 1 || from + length + maxLag + 1 > sound.size()) {
         throw std::runtime_error("sample too short to compare its microphones");
     }
@@ -126,6 +163,8 @@ TMicPair AlignMicrophones(const TStereo& sound, std::size_t from, std::size_t le
     const double offset = denom < 0.0 ? 0.5 * (a - c) / denom : 0.0;
 
     TMicPair pair;
+    pair.attackLag = FindArrival(sound.right, 0, strike + span, window) -
+                     FindArrival(sound.left, 0, strike + span, window);
     pair.lag = static_cast<double>(best) - maxLag + offset;
     const double mean = 0.5 * (ll + rr[best]);
     pair.gainLeft = std::sqrt(mean / ll);

@@ -33,18 +33,38 @@ TStereo ReadSample(const std::string& path);
 // of the two channels.
 std::size_t FindStrike(const TStereo& sound, std::size_t window);
 
-// The two microphones of a sample heard as one: the right channel runs
-// `lag` samples behind the left (it is read at t + lag), and the gains bring
-// both to the same power over the stretch that was compared.
+// The two microphones of a sample heard as one. They stand at different
+// distances from the hammer and from the soundboard, so the hammer's stroke
+// and the held sound reach them with different delays: the stroke reaches the
+// right microphone `attackLag` samples after the left, and the held sound
+// agrees best with the right channel `lag` samples behind the left. The right
+// channel is read at t + attackLag up to `blendFrom`, at t + lag from
+// `blendTo`, and crossfaded between the two in between (positions in samples
+// of the sample). The gains bring both channels to the same power over the
+// held sound.
 struct TMicPair {
+    double attackLag = 0.0;
     double lag = 0.0;
+    double blendFrom = 0.0;
+    double blendTo = 0.0;
     double gainLeft = 1.0;
     double gainRight = 1.0;
 };
 
-// Finds the lag (within +-maxLag samples, refined between samples) at which
-// the channels of `sound` agree best over [from, from + length).
-TMicPair AlignMicrophones(const TStereo& sound, std::size_t from, std::size_t length, int maxLag);
+// Where the hammer's stroke reaches one microphone: the first place within
+// `span` samples from `from` where the channel's power over `window` samples
+// comes within 20 dB of its highest in that span, refined between samples.
+double FindArrival(const std::vector<double>& x, std::size_t from, std::size_t span,
+                   std::size_t window);
+
+// The microphones of a sample struck at `strike`: the stroke's arrival at
+// each, looked for from the sample's start to `span` samples after the
+// strike on the power over `window` samples; the lag (within +-maxLag
+// samples, refined between samples) at which the channels agree best over
+// the `length` samples from the strike, and the gains that match their power
+// there. The crossfade is left to the caller.
+TMicPair AlignMicrophones(const TStereo& sound, std::size_t strike, std::size_t span,
+                          std::size_t window, std::size_t length, int maxLag);
 
 // Windowed-sinc (Kaiser) interpolation of a sampled signal at arbitrary
 // positions, low-passed at `cutoff` cycles per input sample.

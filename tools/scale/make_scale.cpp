@@ -78,6 +78,16 @@ constexpr std::array<double, 15> SampleCents = {-1.09, 0.14, 0.17, -2.45, -2.45,
 constexpr std::array<double, 15> BrightnessDb = {0.0, 2.47, -3.40, 3.57, -0.50, 0.0, 5.89, 0.0,
                                                  0.0, 0.0,  0.0,   0.0,  0.0,   0.0, 0.0};
 
+// The two microphones are lined up on the hammer's stroke for the first 2 ms
+// after the strike and on their best agreement in the held sound from 10 ms
+// on, crossfaded in between. Lined up on the held sound alone, one
+// microphone's stroke would come 1 to 4 ms after the other's and blur the
+// attack; lined up on the stroke alone, the two would partly cancel in the
+// held sound (up to 1.3 dB less in mono on B4, C5 and A5, and a brighter
+// tone).
+constexpr double BlendFromSeconds = 0.002;
+constexpr double BlendToSeconds = 0.010;
+
 constexpr double NoteSeconds = 0.95;         // rendered length of each note
 constexpr double HoldSeconds = 0.48;         // from the strike to the damper's touch
 constexpr double DamperDbPerSecond = 240.0;  // how fast the damper silences the lower partials
@@ -117,7 +127,7 @@ void TiltNote(TStereo& note, double fundamentalHz, double gainDb)
 }
 
 // The damper's felt meets the strings over 20 ms and then takes the sound
-// down, the upper partials (above about 1.5 Hz) faster than the lower.
+// down, the upper partials (above about 1.5 kHz) faster than the lower.
 void ReleaseKey(TStereo& note, std::size_t touch)
 {
     const double split = DetExp(-2.0 * Pi * 1500.0 / SampleRate);
@@ -170,7 +180,7 @@ TNote PlayKey(const TStereo& sample, const TMicPair& mics, double pitchRatio, do
               double fundamentalHz, double brightnessDb)
 {
     const double step = pitchRatio * SourceRate / SampleRate;  // sample positions per output sample
-    // Keeps the sound up to about 20 Hz and nothing above 22.05 Hz.
+    // Keeps the sound up to about 20 kHz and nothing above 22.05 kHz.
     const TResampler resampler(21000.0 / (pitchRatio * SourceRate), 64, 8.0);
 
     std::vector<double> left(sample.left), right(sample.right);
@@ -188,7 +198,17 @@ TNote PlayKey(const TStereo& sample, const TMicPair& mics, double pitchRatio, do
     for (std::size_t j = 0; j < note.sound.size(); ++j) {
         const double p = static_cast<double>(j) * step;
         const double l = resampler.at(left, p);
-        const double r = resampler.at(right, p + mics.lag);
+        double r = 0.0;
+        if (p <= mics.blendFrom) {
+            r = resampler.at(right, p + mics.attackLag);
+        } else if (p >= mics.blendTo) {
+            r = resampler.at(right, p + mics.lag);
+        } else {
+            const double w =
+                0.5 - 0.5 * DetCos(Pi * (p - mics.blendFrom) / (mics.blendTo - mics.blendFrom));
+            r = (1.0 - w) * resampler.at(right, p + mics.attackLag) +
+                w * resampler.at(right, p + mics.lag);
+        }
         const double mid = 0.5 * (l + r);
         const double side = 0.5 * (l - r);
         // The samples begin a few milliseconds before the hammer.
@@ -214,7 +234,13 @@ TStereo PerformScale(const std::string& samplesDir)
     for (const TSampleFile& s : Samples) {
         samples.push_back(ReadSample(samplesDir + "/" + s.name + ".flac"));
         const std::size_t strike = FindStrike(samples.back(), 96);
-        mics.push_back(AlignMicrophones(samples.back(), strike, SourceRate / 2, 200));
+        // The stroke's arrivals looked for up to 100 ms after the strike, on
+        // the power over 0.5 ms; the held sound compared over half a second.
+        TMicPair pair = AlignMicrophones(samples.back(), strike, SourceRate / 10, SourceRate / 2000,
+                                         SourceRate / 2, 200);
+        pair.blendFrom = static_cast<double>(strike) + BlendFromSeconds * SourceRate;
+        pair.blendTo = static_cast<double>(strike) + BlendToSeconds * SourceRate;
+        mics.push_back(pair);
     }
 
     TStereo take(InputSamples);

@@ -36,7 +36,7 @@ std::vector<short> ReadTrimmed(const char* path)
     }
     if (info.samplerate != Rate || info.channels != 2 || info.frames < Frames) {
         sf_close(in);
-        throw std::runtime_error(std::string(path) + ": expected at least 1.2 s of 48 Hz stereo");
+        throw std::runtime_error(std::string(path) + ": expected at least 1.2 s of 48 kHz stereo");
     }
     std::vector<double> x(static_cast<std::size_t>(2 * Frames));
     const sf_count_t got = sf_readf_double(in, x.data(), Frames);
