@@ -105,9 +105,9 @@ void TStatsCounter::AddBlock(bool success)
     if (success) ++blocks.back().Successes;
 }
 
-TStats TStatsCounter::Result() const
+TStatsReport TStatsCounter::Result() const
 {
-    TStats s;
+    TStatsReport s;
     s.All = all_;
     s.End = RecordsEnd::Whole;
     int64_t number = all_.Attempts - static_cast<int64_t>(recent_.size()) + 1;
@@ -122,11 +122,11 @@ TStats TStatsCounter::Result() const
     return s;
 }
 
-TStats ReadStats()
+TStatsReport ReadStats()
 {
     TStatsCounter counter;
     const RecordsEnd end = ForEachRecord([&](const TRecord& record) { counter.Add(record); });
-    TStats s = counter.Result();
+    TStatsReport s = counter.Result();
     s.End = end;
     if (end == RecordsEnd::Damaged) s.DamagedLine = s.All.Attempts + 1;
     return s;

@@ -71,7 +71,7 @@ struct TStatsFigures {
 };
 
 // The statistics of the records file as read.
-struct TStats {
+struct TStatsReport {
     TStatsFigures All;
     TStatsFigures Recent;  // the last RecentAttempts attempts
     RecordsEnd End = RecordsEnd::NoFile;
@@ -83,7 +83,7 @@ class TStatsCounter {
 public:
     void Add(const TRecord& record);
     // The statistics of everything added so far.
-    TStats Result() const;
+    TStatsReport Result() const;
 
 private:
     // What one attempt adds: its verdict and its (asked, answered) pairs,
@@ -107,4 +107,4 @@ private:
 // view but never changing it: reading stops at the first damaged line and
 // counts what came before. Throws EFOpenError when the file is there but
 // cannot be read.
-TStats ReadStats();
+TStatsReport ReadStats();

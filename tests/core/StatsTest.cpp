@@ -14,7 +14,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // The statistics of stored lines, read as the records file reads them.
-TStats Count(const Lines& lines)
+TStatsReport Count(const Lines& lines)
 {
     TStatsCounter counter;
     for (const std::string& line : lines) counter.Add(ParseRecord(line));
@@ -105,7 +105,7 @@ TEST(StatsTest, TotalsAndRowsOfHistories)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TStats s = Count(c.lines);
+        const TStatsReport s = Count(c.lines);
         EXPECT_EQ(s.All.Attempts, c.attempts);
         EXPECT_EQ(s.All.Successes, c.successes);
         EXPECT_EQ(s.All.Questions, c.questions);
@@ -120,7 +120,7 @@ TEST(StatsTest, TotalsAndRowsOfHistories)
 
 TEST(StatsTest, ConfusionCells)
 {
-    const TStats s = Count({"5 4 2 = 5 4 0 : 0", "5 4 2 = 4 4 2 : 0", "15 9 = 14 9 : 0"});
+    const TStatsReport s = Count({"5 4 2 = 5 4 0 : 0", "5 4 2 = 4 4 2 : 0", "15 9 = 14 9 : 0"});
     std::array<std::array<int64_t, StatsSlots>, StatsSlots> want{};
     want[5][5] = 1;
     want[5][4] = 1;
@@ -139,7 +139,7 @@ TEST(StatsTest, RecentAttempts)
 {
     Lines lines(50, "0 = 1 : 0");
     lines.insert(lines.end(), 100, "0 7 = 0 7 : 1");
-    TStats s = Count(lines);
+    TStatsReport s = Count(lines);
     EXPECT_EQ(s.All.Attempts, 150);
     EXPECT_EQ(s.All.Successes, 100);
     EXPECT_EQ(s.All.Confusion[0][1], 50);
@@ -169,7 +169,7 @@ TEST(StatsTest, RecentAttempts)
 TEST(StatsTest, RecentBlocksOfAShortHistory)
 {
     Lines lines(23, "2 = 2 : 1");
-    const TStats s = Count(lines);
+    const TStatsReport s = Count(lines);
     ASSERT_EQ(s.Recent.Blocks.size(), 3u);
     EXPECT_EQ(s.Recent.Blocks[2].First, 21);
     EXPECT_EQ(s.Recent.Blocks[2].Attempts, 3);
@@ -216,7 +216,7 @@ protected:
 
 TEST_F(StatsFileTest, MissingEmptyAndWholeFiles)
 {
-    TStats s = ReadStats();
+    TStatsReport s = ReadStats();
     EXPECT_EQ(s.End, RecordsEnd::NoFile);
     EXPECT_EQ(s.All.Attempts, 0);
     EXPECT_FALSE(std::filesystem::exists(RecordsFileName));
@@ -255,7 +255,7 @@ TEST_F(StatsFileTest, DamagedFileIsCountedUpToTheDamageAndKept)
         const std::string& bytes = c.file;
         SCOPED_TRACE(bytes);
         WriteFile(RecordsFileName, bytes);
-        const TStats s = ReadStats();
+        const TStatsReport s = ReadStats();
         EXPECT_EQ(s.End, RecordsEnd::Damaged);
         EXPECT_EQ(s.All.Attempts, c.attempts);
         EXPECT_EQ(s.DamagedLine, c.attempts + 1);
