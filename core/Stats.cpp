@@ -37,33 +37,31 @@ int TStatsFigures::MostTakenFor(int slot) const
 
 void TStatsCounter::Add(const TRecord& record)
 {
-    Attempt a;
-    if (static_cast<int64_t>(recent_.size()) == RecentAttempts) {
-        a = std::move(recent_.front());  // its storage is reused
-        recent_.pop_front();
-        a.Cells.clear();
-        a.OtherRight = 0;
-    }
+    Attempt& a = recent_[next_];  // the oldest gives way, its storage reused
+    next_ = (next_ + 1) % recent_.size();
+    held_ = std::min(held_ + 1, recent_.size());
     a.Success = record.Verdict != 0;
+    a.Cells.clear();
+    a.OtherRight = 0;
 
-    scratch_.clear();
+    constexpr int otherCell = StatsOther * StatsSlots + StatsOther;
     const size_t n = std::min(record.Questions.size(), record.Answers.size());
     for (size_t i = 0; i < n; ++i) {
         const int32_t q = record.Questions[i];
         const int32_t k = record.Answers[i];
         const int cell = StatsSlotOf(q) * StatsSlots + StatsSlotOf(k);
-        scratch_.emplace_back(static_cast<uint16_t>(cell), q == k);
+        if (tally_[static_cast<size_t>(cell)]++ == 0)
+            touched_.push_back(static_cast<uint16_t>(cell));
+        if (cell == otherCell && q == k) ++a.OtherRight;
     }
-    std::sort(scratch_.begin(), scratch_.end());
-    for (const auto& [cell, same] : scratch_) {
-        if (a.Cells.empty() || a.Cells.back().first != cell) a.Cells.emplace_back(cell, 0);
-        ++a.Cells.back().second;
-        if (same && cell == StatsOther * StatsSlots + StatsOther) ++a.OtherRight;
+    for (const uint16_t cell : touched_) {
+        a.Cells.emplace_back(cell, tally_[cell]);
+        tally_[cell] = 0;
     }
+    touched_.clear();
 
     Count(a, all_);
     AddBlock(a.Success);
-    recent_.push_back(std::move(a));
 }
 
 void TStatsCounter::Count(const Attempt& a, TStatsFigures& f) const
@@ -110,8 +108,10 @@ TStatsReport TStatsCounter::Result() const
     TStatsReport s;
     s.All = all_;
     s.End = RecordsEnd::Whole;
-    int64_t number = all_.Attempts - static_cast<int64_t>(recent_.size()) + 1;
-    for (const Attempt& a : recent_) {
+    int64_t number = all_.Attempts - static_cast<int64_t>(held_) + 1;
+    const size_t oldest = held_ < recent_.size() ? 0 : next_;
+    for (size_t i = 0; i < held_; ++i) {
+        const Attempt& a = recent_[(oldest + i) % recent_.size()];
         Count(a, s.Recent);
         if (s.Recent.Blocks.empty() || s.Recent.Blocks.back().Attempts == RecentBlockSize)
             s.Recent.Blocks.push_back({number, 0, 0});

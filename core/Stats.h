@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -98,8 +97,13 @@ private:
     void AddBlock(bool success);
 
     TStatsFigures all_;
-    std::deque<Attempt> recent_;  // the latest attempts, oldest first
-    std::vector<std::pair<uint16_t, bool>> scratch_;
+    // The latest attempts, a ring: the oldest at next_ once it is full.
+    std::array<Attempt, RecentAttempts> recent_;
+    size_t next_ = 0;
+    size_t held_ = 0;
+    // Pairs of the attempt being added, per cell, and the cells touched.
+    std::array<uint32_t, StatsSlots * StatsSlots> tally_{};
+    std::vector<uint16_t> touched_;
     int64_t blockSize_ = 1;
 };
 
