@@ -202,7 +202,7 @@ QTableView* NewTable(QWidget* parent, const char* name, QAbstractTableModel* mod
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setWordWrap(false);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view->verticalHeader()->setDefaultSectionSize(QFontMetrics(FormFont()).height() + 7);
+    view->verticalHeader()->setDefaultSectionSize(QFontMetrics(FormFont()).height() + 6);
     return view;
 }
 
@@ -228,7 +228,7 @@ TStatsChart::TStatsChart(QWidget* parent) : QWidget(parent)
 
 QSize TStatsChart::sizeHint() const
 {
-    return {400, 110};
+    return {400, 96};
 }
 
 void TStatsChart::SetBlocks(std::vector<TStatsBlock> blocks)
@@ -446,8 +446,8 @@ TStats::TStats(QWidget* parent) : QWidget(parent, Qt::Window)
     setTabOrder(Grid, Button1);
 
     Fill();
-    resize(760, 700);
-    move(220, 90);
+    resize(760, 660);
+    move(200, 40);
     KeepOffTaskbar(this);
 }
 

@@ -45,7 +45,10 @@ int MeasureOne(int argc, char** argv, const std::string& kind)
     MainForm = new TMainForm([&player] { return std::move(player); });
     Database = new TDatabase();
     Maker = new TMaker();
+    const auto made = std::chrono::steady_clock::now();
     Stats = new TStats();
+    const double makeMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - made).count();
     MainForm->show();
     Settle(MainForm);
 
@@ -60,7 +63,7 @@ int MeasureOne(int argc, char** argv, const std::string& kind)
     }
     ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("ms=%.1f peak_kib=%ld\n", ms, PeakResidentKiB());
+    std::printf("ms=%.1f peak_kib=%ld make_ms=%.2f\n", ms, PeakResidentKiB(), makeMs);
     std::fflush(stdout);
     delete Stats;
     delete Maker;
@@ -72,6 +75,7 @@ int MeasureOne(int argc, char** argv, const std::string& kind)
 struct Figures {
     double ms = 0;
     double peakMiB = 0;
+    double makeMs = 0;  // making the hidden statistics window at start-up
 };
 
 // One fresh process of `kind` in `dir`.
@@ -88,7 +92,7 @@ Figures Run(const QString& self, const QString& dir, const char* kind)
     const std::string out = p.readAllStandardOutput().toStdString();
     Figures f;
     long peak = 0;
-    if (std::sscanf(out.c_str(), "ms=%lf peak_kib=%ld", &f.ms, &peak) != 2) {
+    if (std::sscanf(out.c_str(), "ms=%lf peak_kib=%ld make_ms=%lf", &f.ms, &peak, &f.makeMs) != 3) {
         std::fprintf(stderr, "the %s run said: %s\n", kind, out.c_str());
         std::exit(1);
     }
@@ -119,11 +123,13 @@ int main(int argc, char** argv)
         QDir::setCurrent(dir.path());
         WriteTypicalHistory(RecordsFileName, lines);
         std::map<std::string, std::vector<double>> ms, peak;
+        std::vector<double> make;
         for (int i = 0; i < runs; ++i) {
             for (const char* kind : {"game", "records", "stats"}) {
                 const Figures f = Run(self, dir.path(), kind);
                 ms[kind].push_back(f.ms);
                 peak[kind].push_back(f.peakMiB);
+                make.push_back(f.makeMs);
             }
         }
         const double rec = Median(ms["records"]), sta = Median(ms["stats"]);
@@ -132,6 +138,8 @@ int main(int argc, char** argv)
         std::printf("%10lld %12.1f %12.1f %6.2fx %10.1f %10.1f %10.1f %6.2fx %6.2fx\n",
                     static_cast<long long>(lines), rec, sta, sta / rec, game, recPeak, staPeak,
                     recPeak / game, staPeak / game);
+        std::printf("%10s making the hidden statistics window at start-up: %.1f ms\n", "",
+                    Median(make));
         std::fflush(stdout);
         QDir::setCurrent(QDir::tempPath());
     }
