@@ -29,13 +29,24 @@ std::string_view NextToken(std::string_view& rest)
     return token;
 }
 
-// Reads the note numbers up to the token `end`.
-void ParseNotes(std::string_view& rest, std::string_view end, std::vector<int32_t>& out)
+// A token of one or two decimal digits, the notes the program writes, read
+// at once; anything else as ParseInt reads it.
+int32_t ParseNote(std::string_view token)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (token.size() == 1 && digit(token[0])) return token[0] - '0';
+    if (token.size() == 2 && digit(token[0]) && digit(token[1]))
+        return (token[0] - '0') * 10 + (token[1] - '0');
+    return ParseInt(token);
+}
+
+// Reads the note numbers up to the token made of the one character `end`.
+void ParseNotes(std::string_view& rest, char end, std::vector<int32_t>& out)
 {
     for (;;) {
         const std::string_view token = NextToken(rest);
-        if (token == end) return;
-        const int32_t note = ParseInt(token);
+        if (token.size() == 1 && token[0] == end) return;
+        const int32_t note = ParseNote(token);
         if (note < 0) {
             throw EConvertError("'" + std::string(token) + "' is not a note");
         }
@@ -76,8 +87,8 @@ void ParseRecord(std::string_view line, TRecord& record)
     record.Questions.clear();
     record.Answers.clear();
     std::string_view rest = line;
-    ParseNotes(rest, "=", record.Questions);
-    ParseNotes(rest, ":", record.Answers);
+    ParseNotes(rest, '=', record.Questions);
+    ParseNotes(rest, ':', record.Answers);
     record.Verdict = ParseInt(rest);
 }
 

@@ -36,17 +36,13 @@ const std::array<ByteKind, 256>& ByteKinds()
     return kinds;
 }
 
-enum class ReadOutcome {
-    NoFile,
-    Whole,
-    Damaged
-};
+using ReadOutcome = RecordsEnd;
 
-// Reads the records file a piece at a time and hands the display text of
-// each line, in order, to `take`; stops at the first damaged line. A line
-// ends at CR LF, CR or LF, and a final line end adds no empty line.
+// Reads the records file a piece at a time and hands each line's record, in
+// order, to `take`; stops at the first damaged line. A line ends at CR LF,
+// CR or LF, and a final line end adds no empty line.
 template <class Take>
-ReadOutcome ReadRecords(Take take)
+ReadOutcome ReadRecordValues(Take take)
 {
     TReadFile file(RecordsFileName);
     if (file.state() == TReadFile::State::Missing) return ReadOutcome::NoFile;
@@ -54,21 +50,17 @@ ReadOutcome ReadRecords(Take take)
 
     const std::array<ByteKind, 256>& kinds = ByteKinds();
     std::vector<char> buffer(size_t(1) << 16);
-    std::string line;     // the line read so far
-    std::string display;  // its display text
-    TRecord record;       // its value, its storage reused from line to line
+    std::string line;  // the line read so far
+    TRecord record;    // its value, its storage reused from line to line
     bool afterCr = false;
     bool started = false;  // something of the current line has been read
     const auto finishLine = [&]() -> bool {
-        display.clear();
-        display.reserve(line.size() * 4 + 16);
         try {
             ParseRecord(line, record);
         } catch (const EConvertError&) {
             return false;
         }
-        AppendDisplayLine(record, display);
-        take(display);
+        take(static_cast<const TRecord&>(record));
         line.clear();
         started = false;
         return true;
@@ -100,6 +92,18 @@ ReadOutcome ReadRecords(Take take)
     }
     if (started && !finishLine()) return ReadOutcome::Damaged;
     return ReadOutcome::Whole;
+}
+
+// The same with the display text of each line.
+template <class Take>
+ReadOutcome ReadRecords(Take take)
+{
+    std::string display;
+    return ReadRecordValues([&](const TRecord& record) {
+        display.clear();
+        AppendDisplayLine(record, display);
+        take(display);
+    });
 }
 
 // A damaged file leaves the records file's name, so the next attempt starts
@@ -145,6 +149,11 @@ std::string WriteRecord(bool success)
         break;
     }
     return std::string("Cannot write file ") + RecordsFileName;
+}
+
+RecordsEnd ForEachRecord(const std::function<void(const TRecord&)>& take)
+{
+    return ReadRecordValues(take);
 }
 
 std::vector<std::string> BuildRecordsView()

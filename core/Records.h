@@ -4,6 +4,7 @@
 #include "Record.h"
 #include "TextLines.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,3 +42,17 @@ std::vector<std::string> BuildRecordsView();
 // The same lines for the records window, held compactly and without the
 // line feed that ends each record's display text.
 TTextLines BuildRecordsText();
+
+// How a reading of the records file ended: there was none, every line was
+// read, or reading stopped at the first damaged line.
+enum class RecordsEnd {
+    NoFile,
+    Whole,
+    Damaged
+};
+
+// Hands the record of every stored line, first to last, to `take`, keeping
+// none of them, and stops at the first damaged line. Reads by the same rules
+// as BuildRecordsView but never changes the file, not even a damaged one.
+// Throws EFOpenError as BuildRecordsView does.
+RecordsEnd ForEachRecord(const std::function<void(const TRecord&)>& take);

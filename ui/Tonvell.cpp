@@ -4,6 +4,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "Unit4.h"
 
 #include "NotePlayer.h"
 #include "Scale.h"
@@ -19,8 +20,9 @@ namespace {
 
 void DestroyWindows()
 {
-    // The About and records windows first; the main window last, which
-    // closes the sound device.
+    // The statistics, About and records windows first; the main window
+    // last, which closes the sound device.
+    delete Stats;
     delete Maker;
     delete Database;
     delete MainForm;
@@ -63,6 +65,7 @@ int main(int argc, char** argv)
         MainForm = new TMainForm([&] { return recording.get(); });
         Database = new TDatabase();
         Maker = new TMaker();
+        Stats = new TStats();
     } catch (...) {
         const QString message = CurrentExceptionMessage();
         DestroyWindows();

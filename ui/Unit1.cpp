@@ -7,6 +7,7 @@
 #include "Pictures.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "Unit4.h"
 
 #include <QAccessible>
 #include <QCloseEvent>
@@ -192,6 +193,7 @@ void TMainForm::BuildMenu()
     Database1 = MainMenu1->addMenu(QStringLiteral("Database"));
     Database1->setObjectName(QStringLiteral("Database1"));
     N3 = item(Database1, "N3", QStringLiteral("기록보기"), &TMainForm::N3Click);
+    N7 = item(Database1, "N7", QStringLiteral("통계"), &TMainForm::N7Click);
 
     Help1 = MainMenu1->addMenu(QStringLiteral("Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
@@ -318,6 +320,12 @@ void TMainForm::N4Click()
     Maker->show();
     Maker->raise();
     Maker->activateWindow();
+}
+
+void TMainForm::N7Click()
+{
+    if (closing_ || !Stats) return;
+    Guarded([] { Stats->ShowStats(); });
 }
 
 void TMainForm::N6Click()

@@ -71,6 +71,7 @@ public:
     QAction* N6;
     QMenu* Database1;
     QAction* N3;
+    QAction* N7;
     QMenu* Help1;
     QAction* N4;
 
@@ -85,6 +86,7 @@ public:
     void N2Click();
     void N3Click();
     void N4Click();
+    void N7Click();
     void N6Click();
     void Close1Click();
 

@@ -25,8 +25,25 @@ long ResidentKiB()
     if (got != 2) return -1;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
+
+long PeakResidentKiB()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long peak = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1) break;
+    std::fclose(f);
+    return peak;
+}
 #else
 long ResidentKiB()
+{
+    return -1;
+}
+
+long PeakResidentKiB()
 {
     return -1;
 }

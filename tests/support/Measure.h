@@ -14,6 +14,10 @@ inline double ResidentMiB()
     return static_cast<double>(ResidentKiB()) / 1024.0;
 }
 
+// The peak resident memory of this process so far in KiB (its high-water
+// mark), -1 where the system does not say.
+long PeakResidentKiB();
+
 // The middle value of `values` (not empty).
 double Median(std::vector<double> values);
 

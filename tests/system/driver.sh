@@ -11,6 +11,8 @@
 #   start_display              a display of our own, and the environment the
 #                              program is played in
 #   without_session_bus        no D-Bus session bus for the program
+#   need_accessibility, start_accessibility DIR
+#                              a private session and accessibility bus
 #   player_nobody              when run as root, the program runs as nobody
 #   newdir NAME                sets NAME to a fresh directory, the player's,
 #                              removed on exit
@@ -25,6 +27,7 @@
 #   choose WIN MENU_ITEM       a menu item chosen from the keyboard
 #   click_logo ABOUT           the logo of About window ABOUT clicked
 #   open_records [SECONDS]     Database > 기록보기; sets view
+#   open_stats [SECONDS]       Database > 통계; sets stats
 #   error_box WIN [SECONDS]    a box of the program besides window WIN
 #   read_box BOX               its text copied with Ctrl+C, then dismissed
 #   expect_box WIN TEXT        an error box that reads TEXT
@@ -64,6 +67,7 @@ LOGO_HEIGHT=83
 MENU_TWO_OCTAVES="Right Down Down Return"     # Edit > 이계
 MENU_PLAY_ALL="Right Down Down Down Return"   # Edit > 전체듣기
 MENU_RECORDS="Right Right Down Return"        # Database > 기록보기
+MENU_STATS="Right Right Down Down Return"     # Database > 통계
 MENU_ABOUT="Right Right Right Down Return"    # Help > Tonvell?
 
 # --- running a script -------------------------------------------------------------
@@ -126,6 +130,38 @@ start_display() {
   export SDL_AUDIODRIVER=dummy
   export QT_QPA_PLATFORM=xcb
   unset WAYLAND_DISPLAY
+}
+
+# A screen reader's view of the program: SKIP unless at-spi2-core, D-Bus
+# and pyatspi are there (need_accessibility); then a private session bus
+# with the accessibility bus on it, its files in directory $1, for the
+# program started afterwards with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+# (start_accessibility).
+need_accessibility() {
+  local f
+  a11y_launcher=""
+  for f in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
+    [ -x "$f" ] && { a11y_launcher=$f; break; }
+  done
+  [ -n "$a11y_launcher" ] || { echo "SKIP: at-spi2-core is not installed"; exit 77; }
+  need dbus-daemon dbus-send
+  /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "SKIP: python3-pyatspi is not installed"; exit 77; }
+}
+start_accessibility() {
+  local address dbus_pid
+  export HOME=$1 XDG_RUNTIME_DIR=$1
+  { read -r address; read -r dbus_pid; } < <(dbus-daemon --session --fork --nopidfile \
+    --print-address=1 --print-pid=1 2>/dev/null)
+  [ -n "$address" ] && [ -n "$dbus_pid" ] || fail "no session bus could be started"
+  at_exit kill "$dbus_pid"
+  export DBUS_SESSION_BUS_ADDRESS=$address
+  "$a11y_launcher" --launch-immediately >/dev/null 2>&1 &
+  at_exit kill $!
+  for _ in $(seq 1 100); do
+    dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.a11y.Bus.GetAddress \
+      2>/dev/null | grep -q 'unix:' && break
+    sleep 0.1
+  done
 }
 
 # No session bus: without one, D-Bus would fork a helper to start one from
@@ -297,6 +333,15 @@ open_records() {
   choose "$win" "$MENU_RECORDS"
   view=$(window_named Database "${1:-20}")
   [ -n "$view" ]
+}
+
+# Opens the statistics window of main window $win and sets stats to it
+# (waited for up to $1 seconds, 20 unless given); fails to return when none
+# shows.
+open_stats() {
+  choose "$win" "$MENU_STATS"
+  stats=$(window_named 통계 "${1:-20}")
+  [ -n "$stats" ]
 }
 
 # Waits up to $2 seconds (10 unless given) for a window named like the

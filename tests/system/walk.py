@@ -125,7 +125,7 @@ for name, role, what in expected:
     found[what] = node
     check(node is not None, f"{what}: '{name}' ({ROLE_NAMES[role]})")
 
-menus = {"File": ["닫기"], "Edit": ["일계", "이계", "전체듣기"], "Database": ["기록보기"], "Help": ["Tonvell?"]}
+menus = {"File": ["닫기"], "Edit": ["일계", "이계", "전체듣기"], "Database": ["기록보기", "통계"], "Help": ["Tonvell?"]}
 bar = found["the menu bar"]
 if bar is not None:
     for title, items in menus.items():

@@ -9,6 +9,7 @@
 #include "Records.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "Unit4.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -250,7 +251,7 @@ private slots:
         const std::vector<Item> want = {
             {"File1", "File", {"Close1:닫기"}},
             {"Edit1", "Edit", {"N1:일계", "N2:이계", "N5:", "N6:전체듣기"}},
-            {"Database1", "Database", {"N3:기록보기"}},
+            {"Database1", "Database", {"N3:기록보기", "N7:통계"}},
             {"Help1", "Help", {"N4:Tonvell?"}},
         };
         const QList<QAction*> bar = form_->MainMenu1->actions();
@@ -810,6 +811,32 @@ private slots:
         QCOMPARE(box.text, QString("Cannot open file Database.txt."));
         QVERIFY(!database.isVisible());
         Database = nullptr;
+    }
+
+    // Database -> 통계 shows the statistics window; a records file that
+    // cannot be read gives the error box and no window, as 기록보기 does.
+    void statsWindowFromMenu()
+    {
+        TStats stats;
+        Stats = &stats;
+        QFile f(QString::fromLatin1(RecordsFileName));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("2 5 = 2 4 : 0\r\n10 = 10 : 1\r\n");
+        f.close();
+        form_->N7->trigger();
+        QVERIFY(stats.isVisible());
+        QCOMPARE(stats.Attempts->text(), QString("시도 2번"));
+        stats.close();
+
+        RemoveRecords();
+        QVERIFY(QDir().mkdir(QString::fromLatin1(RecordsFileName)));
+        Box box;
+        CatchBox(&box, form_);
+        form_->N7->trigger();
+        QVERIFY(box.seen);
+        QCOMPARE(box.text, QString("Cannot open file Database.txt."));
+        QVERIFY(!stats.isVisible());
+        Stats = nullptr;
     }
 
     // The caret blinks for a while after the last input, then stays on
