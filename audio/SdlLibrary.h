@@ -1,8 +1,8 @@
 #pragma once
-// SDL2, loaded by the sound output when it is first opened rather than with
-// the program: SDL and the sound and display libraries it brings along
-// (about thirty) then load on the thread that opens the output, beside the
-// making of the main window, instead of before the program even starts.
+// SDL2, loaded by the sound output when it is first opened: SDL and the
+// sound and display libraries it brings along (about thirty) load on the
+// output's own thread, beside the making of the main window, and the program
+// starts without them.
 #include <SDL.h>
 
 struct TSdlLibrary {

@@ -143,10 +143,12 @@ run_rhythm() {
   local name=$1 cap=$scratch/capture.raw from result
   local own=$scratch/run.$name/scale.mp3
   local cy=$((ky + 40 - 201))
-  quiz5() {
+  count5() {
     timeout 5 xdotool mousemove --sync $((kx - 37 + 8 + 12)) $((cy + 44 + 10)) click 1
     timeout 5 xdotool key End BackSpace BackSpace BackSpace
     timeout 5 xdotool type 5
+  }
+  press_start() {
     timeout 5 xdotool mousemove --sync $((kx - 37 + 38 + 17)) $((cy + 44 + 10)) click 1
   }
   part() { tail -c +$((from + 1)) "$pipe_dir/sink.raw" >"$cap"; }
@@ -154,7 +156,8 @@ run_rhythm() {
   from=$(( $(stat -c %s "$pipe_dir/sink.raw") / 4 * 4 ))
   for _ in 1 2 3 4; do
     sleep 3
-    quiz5
+    count5
+    press_start
     sleep 6
   done
   sleep 2
@@ -164,9 +167,11 @@ run_rhythm() {
   # Right behind a note: a key, and 시작 at once (held behind the key's note).
   from=$(( $(stat -c %s "$pipe_dir/sink.raw") / 4 * 4 ))
   for _ in 1 2 3 4; do
+    count5
     sleep 3
-    timeout 5 xdotool mousemove --sync "$kx" "$ky" click 1
-    quiz5
+    # Both clicks in one go: 시작 comes while the key's note sounds.
+    timeout 5 xdotool mousemove --sync "$kx" "$ky" click 1 \
+      mousemove --sync $((kx - 37 + 38 + 17)) $((cy + 44 + 10)) click 1
     sleep 7
   done
   sleep 2
