@@ -301,6 +301,9 @@ void TSdlAudioDevice::Shared::Run(const std::shared_ptr<Shared>& s)
                 // The play that asked for it stays silent; the next one
                 // tries again.
                 Sdl().ClearError();
+            } else if (!s->open) {
+                // Opened after Close gave up waiting: closed again below.
+                s->retired.push_back(std::move(fresh));
             } else {
                 ++s->opens;
                 // The new stream opened paused; it takes the play waiting
