@@ -13,6 +13,13 @@
 // an event loop that leaves user input aside, would hold the window system's
 // close request as well; here a close request goes through at once.) Input
 // that comes while held input still waits queues up behind it.
+//
+// A key held down presses once, in every window of the program: the
+// auto-repeats of a key that would press the focused button (Return, Enter,
+// Space; Escape too in a box), or answer on the focused keyboard picture,
+// are dropped here, neither handled nor held. Only the auto-repeats: every
+// separate press counts, and is held like any other input. Keys that move
+// (Tab, the arrows) and typing repeat as they always do.
 class TInputHold : public QObject {
 public:
     // `waiting`: a note sounds now; `closing`: the program is ending, and
@@ -31,6 +38,8 @@ protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;
 
 private:
+    static bool RepeatOfAPress(QWindow* window, const QEvent* event);
+
     struct Held {
         QPointer<QWindow> window;
         std::function<std::unique_ptr<QEvent>()> make;
