@@ -23,6 +23,7 @@ public:
     explicit TImage(QWidget* parent);
 
     QImage Picture;  // at the screen's pixel ratio; sizes are logical pixels
+    static constexpr int FocusFrameWidth = 2;
 
     std::function<void(int32_t x, int32_t y)> OnMouseMove;
     std::function<void(Qt::MouseButton button, int32_t x, int32_t y)> OnMouseUp;
