@@ -133,7 +133,17 @@ bool TInputHold::RepeatOfAPress(QWindow* window, const QEvent* event)
 {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
-    if (!key->isAutoRepeat()) return false;
+    // Only keys of a keyboard carry a scan code, and only those the window
+    // system repeats; keys made up by programs (with no scan code) are taken
+    // as Qt marks them.
+    const Release seen{key->nativeScanCode(), key->timestamp()};
+    bool repeat = key->isAutoRepeat();
+    if (event->type() == QEvent::KeyRelease)
+        lastRelease_ = seen;
+    else if (seen.key != 0 && seen.time != 0 && seen.key == lastRelease_.key &&
+             seen.time == lastRelease_.time)
+        repeat = true;
+    if (!repeat) return false;
     QObject* target = QWidget::keyboardGrabber();
     if (!target) target = window->focusObject();
     QWidget* widget = qobject_cast<QWidget*>(target);

@@ -185,11 +185,23 @@ class MainFormTest : public QObject {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    void SendKey(QEvent::Type type, const KeyStroke& k, bool autoRepeat = false)
+    // Events of the window system carry the time they were made, in ms.
+    quint64 clock_ = 1000;
+    void SendKey(QEvent::Type type, const KeyStroke& k, bool autoRepeat = false,
+                 bool sameTime = false)
     {
         QKeyEvent e(type, k.key, k.modifiers, k.scanCode, 0, 0, k.text, autoRepeat);
+        e.setTimestamp(sameTime ? clock_ : ++clock_);
         QSpontaneKeyEvent::setSpontaneous(&e);
         qApp->notify(Win(), &e);
+    }
+    // One auto-repeat of a held key: a release and a press, marked as a
+    // repeat by Qt, or (`marked` false) as the X server makes them and Qt
+    // often leaves them: unmarked, both at one time.
+    void Repeat(const KeyStroke& k, bool marked)
+    {
+        SendKey(QEvent::KeyRelease, k, marked);
+        SendKey(QEvent::KeyPress, k, marked, !marked);
     }
     // Each key of a list of names pressed and let go.
     void Type(const QString& names)
@@ -201,14 +213,11 @@ class MainFormTest : public QObject {
         }
     }
     // Key `name` held down: pressed, `repeats` auto-repeats, let go.
-    void Hold(const QString& name, int repeats)
+    void Hold(const QString& name, int repeats, bool marked = true)
     {
         const KeyStroke k = Stroke(name);
         SendKey(QEvent::KeyPress, k);
-        for (int i = 0; i < repeats; ++i) {
-            SendKey(QEvent::KeyRelease, k, true);
-            SendKey(QEvent::KeyPress, k, true);
-        }
+        for (int i = 0; i < repeats; ++i) Repeat(k, marked);
         SendKey(QEvent::KeyRelease, k);
     }
     // The picture given the focus as Tab gives it.
@@ -880,18 +889,24 @@ private slots:
         form_->Edit_Roop->setText("3");
         int answeredDuringNotes = -1;
         QTimer::singleShot(300, form_, [&] {
-            Hold("Right", 5);  // Right and five repeats: key 5
-            Type("Space");     // 5
-            Hold("f", 12);     // 3, once
-            Type("Left");      // key 2
+            Hold("Right", 3);         // Right and three repeats: key 3
+            Hold("Right", 1, false);  // and two more: key 5
+            Type("Space");            // 5
+            Hold("f", 6);             // 3, once
+            Hold("f", 6, false);      // 3, once
+            Type("Left");             // key 2
             answeredDuringNotes = QuizState.AnswerCount;
         });
         form_->Start->click();
         QCOMPARE(answeredDuringNotes, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(probe_.notes, (std::vector<int32_t>{5, 4, 2, 5, 3}), 6000);
-        Type("Return");  // key 2: the third answer
-        QCOMPARE(Records(), QByteArray("5 4 2 = 5 3 2 : 0\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(probe_.notes, (std::vector<int32_t>{5, 4, 2, 5, 3, 3}), 6000);
+        QCOMPARE(Records(), QByteArray("5 4 2 = 5 3 3 : 0\r\n"));
+        // The next attempt: Return answers key 2, under the hand.
+        Type("Return");
+        QTRY_COMPARE_WITH_TIMEOUT(probe_.notes.size(), size_t(7), 3000);
+        QCOMPARE(probe_.notes.back(), 2);
         QCOMPARE(form_->State->text(), QString("실패"));
+        QCOMPARE(QuizState.AnswerCount, 1);
         QCOMPARE(form_->Keyboard->accessibleName(), QString("1옥미 건반"));
         QCOMPARE(form_->State->accessibleName(), QString("결과: 실패"));
     }
@@ -903,14 +918,19 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("marked");  // repeats marked by Qt, or as X makes them
         for (const char* button : {"Start", "Button3"})
             for (const char* key : {"Return", "Enter", "Space"})
-                QTest::newRow(qPrintable(QString("%1 %2").arg(button, key))) << button << key;
+                for (bool marked : {true, false})
+                    QTest::newRow(qPrintable(
+                        QString("%1 %2%3").arg(button, key, marked ? "" : ", unmarked repeats")))
+                        << button << key << marked;
     }
     void heldKeyPressesAButtonOnce()
     {
         QFETCH(QString, button);
         QFETCH(QString, key);
+        QFETCH(bool, marked);
         QPushButton* pressed = button == "Start" ? form_->Start : form_->Button3;
         QuizState.QuizCount = 1;  // a quiz to hear again: note 6
         QuizState.QuizNotes[0] = 6;
@@ -923,19 +943,13 @@ private slots:
         bool repeatedDuringNote = false;
         QTimer::singleShot(200, form_, [&] {
             repeatedDuringNote = form_->Waiting();
-            for (int i = 0; i < 20; ++i) {
-                SendKey(QEvent::KeyRelease, k, true);
-                SendKey(QEvent::KeyPress, k, true);
-            }
+            for (int i = 0; i < 20; ++i) Repeat(k, marked);
         });
         SendKey(QEvent::KeyPress, k);
         // (Space presses when it comes up, below.)
         if (key != "Space") QVERIFY(repeatedDuringNote);
         // The quiet after the note: the key still repeats, then comes up.
-        for (int i = 0; i < 20; ++i) {
-            SendKey(QEvent::KeyRelease, k, true);
-            SendKey(QEvent::KeyPress, k, true);
-        }
+        for (int i = 0; i < 20; ++i) Repeat(k, marked);
         SendKey(QEvent::KeyRelease, k);
         QTest::qWait(100);
         QCOMPARE(clicked.count(), 1);
