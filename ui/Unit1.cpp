@@ -4,6 +4,7 @@
 #include "App.h"
 #include "InputHold.h"
 #include "Keys.h"
+#include "LabelAccessible.h"
 #include "Notes.h"
 #include "Pictures.h"
 #include "Unit2.h"
@@ -158,8 +159,15 @@ void TMainForm::BuildControls()
     Point->setObjectName(QStringLiteral("Point"));
     Point->setGeometry(8, 160, 12, 18);
 
-    State = new QLabel(QStringLiteral("성공"), Pitch);
+    static const bool labelDescribed = [] {
+        QAccessible::installFactory(ResultLabelAccessible);
+        return true;
+    }();
+    (void)labelDescribed;
+    // Named before it has a text: the name picks its accessible interface.
+    State = new QLabel(Pitch);
     State->setObjectName(QStringLiteral("State"));
+    State->setText(QStringLiteral("성공"));
     State->setGeometry(184, 24, 24, 13);
 
     Edit_Roop = new QLineEdit(QStringLiteral("1"), Pitch);
@@ -445,11 +453,8 @@ void TMainForm::MarkKey(int32_t key)
 
 void TMainForm::DescribeMarkedKey()
 {
-    const QString name = KeyboardName(MarkedKey());
-    if (Keyboard->accessibleName() == name) return;
-    Keyboard->setAccessibleName(name);
-    QAccessibleEvent changed(Keyboard, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
+    // (Setting the name tells assistive technology that it changed.)
+    Keyboard->setAccessibleName(KeyboardName(MarkedKey()));
 }
 
 void TMainForm::SetRange(bool oneOctave)

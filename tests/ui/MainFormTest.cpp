@@ -295,6 +295,11 @@ private slots:
             QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
             QVERIFY2(!w->accessibleDescription().isEmpty(), qPrintable(w->objectName()));
         }
+        // The result label's text is read as text, so a verdict is told as a
+        // change of it.
+        QAccessibleInterface* state = QAccessible::queryAccessibleInterface(form_->State);
+        QVERIFY(state && state->textInterface());
+        QCOMPARE(state->textInterface()->text(0, 2), QString("성공"));
         // Dragging the frame cannot change the size.
         QCOMPARE(form_->minimumSize(), form_->maximumSize());
     }
