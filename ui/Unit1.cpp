@@ -56,8 +56,8 @@ QString KeyboardKeysTip()
         (key < 8 ? lower : upper) += AnswerKeyLabel(key) + QLatin1Char(' ');
     return QStringLiteral("들은 음을 순서대로 건반을 눌러 답합니다.\n"
                           "키보드로는 Tab으로 건반을 고른 뒤\n"
-                          "%1: 1옥도 ~ 1옥도 (아래 여덟 건반)\n"
-                          "%2: 2옥도 ~ 2옥시 (위 일곱 건반)\n"
+                          "%1: 아래 여덟 건반 (1옥도부터)\n"
+                          "%2: 위 일곱 건반 (2옥도부터)\n"
                           "← →: 손가락 옮기기, Space·Enter: 손가락 건반 누르기")
         .arg(lower.trimmed(), upper.trimmed());
 }
