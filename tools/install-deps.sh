@@ -20,7 +20,7 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpulse-dev
   clang-14 libclang-rt-14-dev clang-format-14
-  xvfb xdotool x11-utils xauth imagemagick
+  xvfb xdotool x11-utils x11-xkb-utils xauth imagemagick
   pulseaudio pulseaudio-utils sox libsox-fmt-mp3
   python3-numpy python3-pil
   # Qt's own texts in Korean (also a dependency of the Debian package)

@@ -1,9 +1,15 @@
 #include "InputHold.h"
 
+#include "Image.h"
+
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <QWidget>
 
 namespace {
 
@@ -105,7 +111,44 @@ bool BlockedByModal(QWindow* window)
     return true;
 }
 
+// Whether `key` presses something in `target`, the widget that gets the keys
+// of a window of the program.
+bool Presses(QObject* target, QWidget* window, const QKeyEvent& key)
+{
+    const int k = key.key();
+    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    if (qobject_cast<QAbstractButton*>(target) &&
+        (enter || k == Qt::Key_Space || k == Qt::Key_Select))
+        return true;
+    if (auto* picture = qobject_cast<TImage*>(target))
+        return picture->PressesOnce && picture->PressesOnce(key);
+    // A box presses its default button on Enter and its escape button on
+    // Escape, wherever its focus is.
+    return qobject_cast<QDialog*>(window) && (enter || k == Qt::Key_Escape);
+}
+
 }  // namespace
+
+bool TInputHold::RepeatOfAPress(QWindow* window, const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    // Only keys of a keyboard carry a scan code, and only those the window
+    // system repeats; keys made up by programs (with no scan code) are taken
+    // as Qt marks them.
+    const Release seen{key->nativeScanCode(), key->timestamp()};
+    bool repeat = key->isAutoRepeat();
+    if (event->type() == QEvent::KeyRelease)
+        lastRelease_ = seen;
+    else if (seen.key != 0 && seen.time != 0 && seen.key == lastRelease_.key &&
+             seen.time == lastRelease_.time)
+        repeat = true;
+    if (!repeat) return false;
+    QObject* target = QWidget::keyboardGrabber();
+    if (!target) target = window->focusObject();
+    QWidget* widget = qobject_cast<QWidget*>(target);
+    return Presses(target, widget ? widget->window() : nullptr, *key);
+}
 
 TInputHold::TInputHold(QObject* parent, std::function<bool()> waiting,
                        std::function<bool()> closing)
@@ -140,6 +183,7 @@ bool TInputHold::eventFilter(QObject* receiver, QEvent* event)
     // Input from the window system reaches a window first; handed on input
     // is sent again, not spontaneous, and passes.
     if (!event->spontaneous() || !receiver->isWindowType() || !IsInput(event->type())) return false;
+    if (RepeatOfAPress(static_cast<QWindow*>(receiver), event)) return true;
     if (closing_() || (!waiting_() && held_.empty())) return false;
     held_.push_back({static_cast<QWindow*>(receiver), Copy(event)});
     if (!waiting_()) ScheduleDelivery();

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <cstdint>
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -13,6 +15,18 @@
 // an event loop that leaves user input aside, would hold the window system's
 // close request as well; here a close request goes through at once.) Input
 // that comes while held input still waits queues up behind it.
+//
+// A key held down presses once, in every window of the program: the
+// auto-repeats of a key that would press the focused button (Return, Enter,
+// Space; Escape too in a box), or answer on the focused keyboard picture,
+// are dropped here, neither handled nor held. Only the auto-repeats: every
+// separate press counts, and is held like any other input. Keys that move
+// (Tab, the arrows) and typing repeat as they always do.
+//
+// An auto-repeat is a press that Qt marks as one, or a press of a keyboard's
+// key (one with a scan code) that comes at the very time of its release: the X server repeats a
+// held key as a release and a press at one time, and Qt marks only those whose press it has already
+// read when it reads the release.
 class TInputHold : public QObject {
 public:
     // `waiting`: a note sounds now; `closing`: the program is ending, and
@@ -31,6 +45,16 @@ protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;
 
 private:
+    // Whether a key event is an auto-repeat of a key that presses something
+    // in its window; notes each release on the way.
+    bool RepeatOfAPress(QWindow* window, const QEvent* event);
+
+    struct Release {
+        uint32_t key = 0;  // the native scan code
+        quint64 time = 0;
+    };
+    Release lastRelease_;
+
     struct Held {
         QPointer<QWindow> window;
         std::function<std::unique_ptr<QEvent>()> make;

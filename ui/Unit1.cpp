@@ -1,8 +1,10 @@
 #include "Unit1.h"
 
+#include "AnswerKeys.h"
 #include "App.h"
 #include "InputHold.h"
 #include "Keys.h"
+#include "LabelAccessible.h"
 #include "Notes.h"
 #include "Pictures.h"
 #include "Unit2.h"
@@ -24,6 +26,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 int32_t MarkerX = 0;
@@ -35,6 +38,29 @@ void Describe(QWidget* w, const QString& name, const QString& description)
 {
     w->setAccessibleName(name);
     w->setAccessibleDescription(description);
+}
+
+// The keyboard picture's name for assistive technology: the key under the
+// hand, then what the control is.
+QString KeyboardName(std::optional<int32_t> marked)
+{
+    const QString keyboard = QStringLiteral("건반");
+    if (!marked) return keyboard;
+    return QString::fromStdString(DisplayName(*marked)) + QLatin1Char(' ') + keyboard;
+}
+
+// The computer keys that play the picture, as the tooltip lists them.
+QString KeyboardKeysTip()
+{
+    QString lower, upper;
+    for (int32_t key = 0; key < KeyCount; ++key)
+        (key < 8 ? lower : upper) += AnswerKeyLabel(key) + QLatin1Char(' ');
+    return QStringLiteral("들은 음을 순서대로 건반을 눌러 답합니다.\n"
+                          "키보드로는 Tab으로 건반을 고른 뒤\n"
+                          "%1: 아래 여덟 건반 (1옥도부터)\n"
+                          "%2: 위 일곱 건반 (2옥도부터)\n"
+                          "← →: 손가락 옮기기, Space·Enter: 손가락 건반 누르기")
+        .arg(lower.trimmed(), upper.trimmed());
 }
 
 }  // namespace
@@ -120,13 +146,29 @@ void TMainForm::BuildControls()
     Keyboard->OnMouseUp = [this](Qt::MouseButton b, int32_t x, int32_t y) {
         KeyboardMouseUp(b, x, y);
     };
+    // The picture takes the focus by Tab only: a click answers and leaves the
+    // focus where it was.
+    Keyboard->setFocusPolicy(Qt::TabFocus);
+    Keyboard->OnKeyDown = [this](const QKeyEvent& e) { return KeyboardKeyDown(e); };
+    Keyboard->PressesOnce = [](const QKeyEvent& e) {
+        const TPictureKey what = PictureKeyOf(e);
+        return what == TPictureKey::Marked || what == TPictureKey::Piano;
+    };
+    Keyboard->setToolTip(KeyboardKeysTip());
 
     Point = new TImage(Pitch);
     Point->setObjectName(QStringLiteral("Point"));
     Point->setGeometry(8, 160, 12, 18);
 
-    State = new QLabel(QStringLiteral("성공"), Pitch);
+    static const bool labelDescribed = [] {
+        QAccessible::installFactory(ResultLabelAccessible);
+        return true;
+    }();
+    (void)labelDescribed;
+    // Named before it has a text: the name picks its accessible interface.
+    State = new QLabel(Pitch);
     State->setObjectName(QStringLiteral("State"));
+    State->setText(QStringLiteral("성공"));
     State->setGeometry(184, 24, 24, 13);
 
     Edit_Roop = new QLineEdit(QStringLiteral("1"), Pitch);
@@ -152,6 +194,7 @@ void TMainForm::BuildControls()
 
     setTabOrder(Edit_Roop, Start);
     setTabOrder(Start, Button3);
+    setTabOrder(Button3, Keyboard);
     // Enter and Return press the focused button, as Space does.
     Start->setAutoDefault(true);
     Button3->setAutoDefault(true);
@@ -223,8 +266,11 @@ void TMainForm::DescribeControls()
              QStringLiteral("지금 문제의 음을 처음부터 다시 들려줍니다."));
     Describe(State, QStringLiteral("결과: %1").arg(State->text()),
              QStringLiteral("마지막으로 판정된 답의 결과입니다. 성공 또는 실패."));
-    Describe(Keyboard, QStringLiteral("건반"),
-             QStringLiteral("들은 음을 순서대로 건반을 눌러 답합니다. 누른 음이 소리 납니다."));
+    Describe(Keyboard, KeyboardName(std::nullopt),
+             QStringLiteral("들은 음을 순서대로 건반을 눌러 답합니다. 누른 음이 소리 납니다. "
+                            "왼쪽, 오른쪽 화살표로 건반을 고르고 스페이스나 엔터로 누릅니다. "
+                            "아래 여덟 건반은 A S D F G H J K, 위 일곱 건반은 "
+                            "W E R T Y U I 키로도 누릅니다."));
     Describe(Image1, QStringLiteral("건반 그림"), QStringLiteral("보이지 않는 건반 원본"));
     Describe(Point, QStringLiteral("손가락 표시"), QStringLiteral("마우스가 가리키는 건반 표시"));
     Describe(Mid_Play, QStringLiteral("음 재생기"), QStringLiteral("보이지 않는 재생 장치"));
@@ -264,10 +310,52 @@ void TMainForm::KeyboardMouseUp(Qt::MouseButton, int32_t X, int32_t)
 {
     // Clicks still waiting when the window began to close are not answers.
     if (closing_) return;
-    Guarded([this, X] {
-        const std::optional<int32_t> key = KeyAt(X);
-        if (!key) return;
-        const AnswerOutcome outcome = AnswerKey(*key);
+    if (const std::optional<int32_t> key = KeyAt(X)) AnswerFromKeyboard(*key);
+}
+
+bool TMainForm::KeyboardKeyDown(const QKeyEvent& Key)
+{
+    const TPictureKey what = PictureKeyOf(Key);
+    if (what == TPictureKey::None) return false;
+    // Keys still waiting when the window began to close are not answers.
+    if (closing_) return true;
+    // The keys the picture shows: 0 to 8 in one octave (8 the sliver), 0 to
+    // 14 in two.
+    const TRangeLayout& layout = RangeLayoutOf(OneOctave);
+    const int32_t last = std::min(KeyCount - 1, (layout.KeyboardWidth - 1) / KeyWidth);
+    const std::optional<int32_t> marked = MarkedKey();
+    switch (what) {
+    case TPictureKey::Left:
+        if (!marked)
+            MarkKey(last);
+        else if (*marked > 0)
+            MarkKey(std::min(*marked - 1, last));
+        break;
+    case TPictureKey::Right:
+        if (!marked)
+            MarkKey(0);
+        else if (*marked < last)
+            MarkKey(*marked + 1);
+        break;
+    case TPictureKey::Marked:
+        if (marked) AnswerFromKeyboard(*marked);
+        break;
+    case TPictureKey::Piano:
+        if (const std::optional<int32_t> key = AnswerKeyOf(Key)) {
+            MarkKey(*key);
+            AnswerFromKeyboard(*key);
+        }
+        break;
+    case TPictureKey::None:
+        break;
+    }
+    return true;
+}
+
+void TMainForm::AnswerFromKeyboard(int32_t key)
+{
+    Guarded([this, key] {
+        const AnswerOutcome outcome = AnswerKey(key);
         if (!outcome.recordError.empty() && !closing_)
             ShowException(QString::fromStdString(outcome.recordError));
     });
@@ -356,9 +444,28 @@ void TMainForm::MoveMarker(int32_t x)
             }
             MarkerX = markerLeft;
             Keyboard->update();
+            DescribeMarkedKey();
             return;
         }
     }
+}
+
+std::optional<int32_t> TMainForm::MarkedKey() const
+{
+    if (MarkerX == 0) return std::nullopt;
+    return KeyAt(MarkerX + 3);
+}
+
+void TMainForm::MarkKey(int32_t key)
+{
+    // The middle of the key belongs to it alone.
+    MoveMarker(KeyWidth * key + KeyWidth / 2);
+}
+
+void TMainForm::DescribeMarkedKey()
+{
+    // (Setting the name tells assistive technology that it changed.)
+    Keyboard->setAccessibleName(KeyboardName(MarkedKey()));
 }
 
 void TMainForm::SetRange(bool oneOctave)
@@ -390,10 +497,15 @@ void TMainForm::ShowResult(const std::string& text)
 {
     // The verdict follows the last answer's note, once it has been heard.
     WaitHeard();
+    const QString before = State->text();
     State->setText(QString::fromStdString(text));
     State->setAccessibleName(QStringLiteral("결과: %1").arg(State->text()));
     QAccessibleEvent changed(State, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
+    // Every verdict is told as a change of the label's text, also when it
+    // reads as the last one did.
+    QAccessibleTextUpdateEvent verdict(State, 0, before, State->text());
+    QAccessible::updateAccessibility(&verdict);
 }
 
 // --- Waiting while a note sounds --------------------------------------------------

@@ -1,7 +1,7 @@
 #pragma once
 // The main window: the count field, the start and listen-again buttons, the
-// result label, and the keyboard picture that answers clicks and shows the
-// pointing hand under the mouse.
+// result label, and the keyboard picture that answers clicks and keys and
+// shows the pointing hand under the mouse.
 #include "Image.h"
 #include "MediaPlayer.h"
 #include "NotePlayer.h"
@@ -20,6 +20,7 @@ class QAction;
 class QEventLoop;
 class TInputHold;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -81,6 +82,10 @@ public:
     void Edit_RoopKeyPress(QChar& Key);
     void KeyboardMouseMove(int32_t X, int32_t Y);
     void KeyboardMouseUp(Qt::MouseButton Button, int32_t X, int32_t Y);
+    // A key pressed while the keyboard picture has the focus: Left and Right
+    // move the hand a key, Space and Enter answer the key under it, and the
+    // keys of AnswerKeyOf answer their piano key. True when the key was used.
+    bool KeyboardKeyDown(const QKeyEvent& Key);
     void StoperTimer();
     void N1Click();
     void N2Click();
@@ -92,6 +97,8 @@ public:
 
     void MoveMarker(int32_t x);
     void SetRange(bool oneOctave);
+    // The key the hand is drawn on (perhaps out of sight), if any.
+    std::optional<int32_t> MarkedKey() const;
 
     // IQuizDisplay
     void ShowNotice(const std::string& text) override;
@@ -128,6 +135,12 @@ private:
     void StopSound();
     // Waits, holding input, until every note played has been heard.
     void WaitHeard();
+    // Answers piano key `key`, as a release on it does.
+    void AnswerFromKeyboard(int32_t key);
+    // The hand on key `key`, drawn as a pointer move onto it draws it.
+    void MarkKey(int32_t key);
+    // Tells assistive technology which key the hand is on.
+    void DescribeMarkedKey();
 
     TInputHold* inputHold_ = nullptr;
     QEventLoop* waitLoop_ = nullptr;

@@ -10,6 +10,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 work_dir, audio_file = sys.argv[1], sys.argv[2]
 failures = []
@@ -97,6 +98,42 @@ def sound_bytes():
     return len(data) - data.count(0)
 
 
+def pump(seconds):
+    """Runs the accessibility events that came in, for `seconds`."""
+    end = time.monotonic() + seconds
+    context = GLib.MainContext.default()
+    while time.monotonic() < end:
+        while context.pending():
+            context.iteration(False)
+        time.sleep(0.02)
+
+
+def keys(*names):
+    subprocess.run(["timeout", "10", "xdotool", "key", "--delay", "150", *names], check=False)
+    pump(0.5)
+
+
+# What a screen reader hears: the focus coming to a control (its name and
+# role), the name of the focused control changing, a label's text changing.
+spoken = []
+
+
+def on_event(event):
+    try:
+        source = event.source
+        name, role = source.name, source.getRoleName()
+        if event.type.startswith("object:state-changed:focused"):
+            if event.detail1:
+                spoken.append(("focus", name, role))
+        elif event.type.startswith("object:property-change:accessible-name"):
+            if source.getState().contains(pyatspi.STATE_FOCUSED):
+                spoken.append(("name", str(event.any_data), role))
+        elif event.type.startswith("object:text-changed:insert"):
+            spoken.append(("text", str(event.any_data), role))
+    except Exception:  # a node that went away meanwhile
+        pass
+
+
 # --- the main window ------------------------------------------------------------------
 app = wait_for(application)
 if not check(app is not None, "the program is on the accessibility bus as 'Tonvell'"):
@@ -178,6 +215,55 @@ if label is not None:
     check(line == b"5 = 0 : 0\r\n", f"the wrong answer is recorded ({line!r})")
     check(eventually(lambda: label.name == "결과: 실패"), f"the result label then reads '{label.name}'")
 
+# --- a quiz of three played with keys only ----------------------------------------------
+# The count field has the focus. The next three questions are 4 2 0 (the
+# quiz above asked 5). The pointer rests on key 0, where the hand is.
+for kind in ("object:state-changed:focused", "object:property-change:accessible-name",
+             "object:text-changed:insert"):
+    pyatspi.Registry.registerEventListener(on_event, kind)
+window = subprocess.run(["timeout", "5", "xdotool", "search", "--onlyvisible", "--name", "^Tonvell$"],
+                        capture_output=True, text=True).stdout.split()
+if check(bool(window), "the main window is found by its title"):
+    subprocess.run(["timeout", "5", "xdotool", "windowfocus", "--sync", window[0]], check=False)
+    pump(0.5)
+    spoken.clear()
+    keys("End", "BackSpace", "3", "Tab", "Return")
+    pump(3.5)
+    keys("Tab", "Tab")
+    print("# a screen reader would say:", flush=True)
+    for kind, text, role in spoken:
+        print(f"#   {kind}: {text} ({role})", flush=True)
+    said = [text for kind, text, role in spoken if kind == "focus"]
+    check(said[-1:] == ["1옥도 건반"],
+          f"the focus reaches the picture, read with the key under the hand ({said})")
+    # One key at a time: the picture's name is read back after each move.
+    steps = [("Right", "1옥레"), ("Right", "1옥미"), ("Right", "1옥파"), ("Right", "1옥솔"),
+             ("space", None), ("Left", "1옥파"), ("Left", "1옥미"), ("Return", None),
+             ("a", "1옥도")]
+    for key, where in steps:
+        before = len(spoken)
+        keys(key)
+        if where:
+            check(eventually(lambda: any(k == "name" for k, _, _ in spoken[before:])),
+                  f"{key}: a name change is sent")
+            check(eventually(lambda: keyboard.name == f"{where} 건반"),
+                  f"{key}: the picture reads '{keyboard.name}'")
+            print(f"#   [{key}] {keyboard.name}", flush=True)
+        else:
+            print(f"#   [{key}] (the key under the hand is answered and sounds)", flush=True)
+    two_lines = b"5 = 0 : 0\r\n4 2 0 = 4 2 0 : 1\r\n"
+    wait_for(lambda: open(records, "rb").read() == two_lines, timeout=15)
+    with open(records, "rb") as f:
+        lines = f.read()
+    check(lines == two_lines, f"the keys' answers are recorded ({lines!r})")
+    pump(1)
+    for kind, text, role in spoken:
+        if kind == "text":
+            print(f"#   text change: {text} ({role})", flush=True)
+    check(label.queryText().getText(0, -1) == "성공", "the result label's text reads 성공")
+    check(("text", "성공", "label") in spoken, "the verdict 성공 is announced as a text change")
+    check(sound_bytes() > 3 * 20000, f"the answers sound ({sound_bytes()} bytes of sound)")
+
 # --- the records window --------------------------------------------------------------------
 view_item = find(bar, "기록보기", R.ROLE_MENU_ITEM, visible=False) if bar is not None else None
 if check(view_item is not None, "Database > 기록보기 is reachable"):
@@ -192,8 +278,9 @@ if check(view_item is not None, "Database > 기록보기 is reachable"):
                   "the view is multi-line editable text")
             text = view.queryText()
             expected_line = "1옥라 = 1옥도 : 실패"
-            check(text_of(view) == expected_line, f"the view reads '{text_of(view)}'")
-            check(text.characterCount == len(expected_line), f"its length is {text.characterCount}")
+            expected_text = expected_line + "\n1옥솔 1옥미 1옥도 = 1옥솔 1옥미 1옥도 : 성공"
+            check(text_of(view) == expected_text, f"the view reads '{text_of(view)}'")
+            check(text.characterCount == len(expected_text), f"its length is {text.characterCount}")
             text.setCaretOffset(4)
             check(eventually(lambda: view.queryText().caretOffset == 4),
                   f"the caret moves to 4 (at {view.queryText().caretOffset})")

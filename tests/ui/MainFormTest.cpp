@@ -1,5 +1,6 @@
 // The main window driven the way a player drives it: mouse events go to the
 // window's handle, so Qt's own pointer grab decides which control gets them.
+#include "AnswerKeys.h"
 #include "App.h"
 #include "BoxCatcher.h"
 #include "CaretRest.h"
@@ -12,6 +13,8 @@
 #include "Unit4.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -29,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <algorithm>
 #include <chrono>
@@ -140,6 +144,47 @@ void CatchBox(Box* box, TMainForm* form, Qt::Key key = Qt::Key_Return)
     });
 }
 
+// A key as the window system hands it over: to the window, spontaneous,
+// with the physical key's scan code (an XKB key code, as on X11 and
+// Wayland: the PC scan code plus 8) and the text the layout types there.
+struct KeyStroke {
+    int key;
+    uint32_t scanCode;
+    QString text;
+    Qt::KeyboardModifiers modifiers = {};
+};
+
+// The keys the tables below type, by name: the arrows, Space, Return and
+// the keypad's Enter; letters as a US layout types them ("a"); the same
+// keys typing Hangul jamo ("ㅁ" is the A key's on a two-set Korean
+// keyboard), with no Qt key code of their own; "0:a" the A key without a
+// scan code; digits 1 to 9; "q:a" the Q key typing "a" (French layout); "ctrl+a".
+KeyStroke Stroke(const QString& name)
+{
+    static const QString letters = QStringLiteral("asdfghjkwertyuiq");
+    static const QString jamo = QStringLiteral("ㅁㄴㅇㄹㅎㅗㅓㅏㅈㄷㄱㅅㅛㅕㅑㅂ");
+    static const uint32_t scans[] = {0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25,
+                                     0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x10};
+    if (name == "Left") return {Qt::Key_Left, 113, {}};
+    if (name == "Right") return {Qt::Key_Right, 114, {}};
+    if (name == "Space") return {Qt::Key_Space, 65, " "};
+    if (name == "Return") return {Qt::Key_Return, 36, "\r"};
+    if (name == "Enter") return {Qt::Key_Enter, 104, "\r", Qt::KeypadModifier};
+    if (name == "0:a") return {Qt::Key_A, 0, "a"};
+    if (name == "q:a") return {Qt::Key_A, 0x10 + 8, "a"};
+    if (name == "ctrl+a") return {Qt::Key_A, 0x1E + 8, "\x01", Qt::ControlModifier};
+    if (name.size() == 1 && letters.contains(name)) {
+        const qsizetype i = letters.indexOf(name);
+        return {Qt::Key_A + (name[0].unicode() - 'a'), scans[i] + 8, name};
+    }
+    if (name.size() == 1 && name[0] >= '1' && name[0] <= '9')
+        return {Qt::Key_0 + (name[0].unicode() - '0'), uint32_t(name[0].unicode() - '0' + 1 + 8),
+                name};
+    if (name.size() == 1 && jamo.contains(name))
+        return {Qt::Key_unknown, scans[jamo.indexOf(name)] + 8, name};
+    qFatal("no key named %s", qPrintable(name));
+}
+
 }  // namespace
 
 class MainFormTest : public QObject {
@@ -169,6 +214,50 @@ class MainFormTest : public QObject {
     {
         QFile f(QString::fromLatin1(RecordsFileName));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Events of the window system carry the time they were made, in ms.
+    quint64 clock_ = 1000;
+    void SendKey(QEvent::Type type, const KeyStroke& k, bool autoRepeat = false,
+                 bool sameTime = false)
+    {
+        QKeyEvent e(type, k.key, k.modifiers, k.scanCode, 0, 0, k.text, autoRepeat);
+        e.setTimestamp(sameTime ? clock_ : ++clock_);
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        qApp->notify(Win(), &e);
+    }
+    // One auto-repeat of a held key: a release and a press, marked as a
+    // repeat by Qt, or (`marked` false) as the X server makes them and Qt
+    // often leaves them: unmarked, both at one time.
+    void Repeat(const KeyStroke& k, bool marked)
+    {
+        SendKey(QEvent::KeyRelease, k, marked);
+        SendKey(QEvent::KeyPress, k, marked, !marked);
+    }
+    // Each key of a list of names pressed and let go.
+    void Type(const QString& names)
+    {
+        for (const QString& name : names.split(' ', Qt::SkipEmptyParts)) {
+            const KeyStroke k = Stroke(name);
+            SendKey(QEvent::KeyPress, k);
+            SendKey(QEvent::KeyRelease, k);
+        }
+    }
+    // Key `name` held down: pressed, `repeats` auto-repeats, let go.
+    void Hold(const QString& name, int repeats, bool marked = true)
+    {
+        const KeyStroke k = Stroke(name);
+        SendKey(QEvent::KeyPress, k);
+        for (int i = 0; i < repeats; ++i) Repeat(k, marked);
+        SendKey(QEvent::KeyRelease, k);
+    }
+    // The picture given the focus as Tab gives it.
+    void FocusPicture()
+    {
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_));
+        form_->Keyboard->setFocus(Qt::TabFocusReason);
+        QVERIFY(form_->Keyboard->hasFocus());
     }
 
     // Moves the pointer over the keyboard picture and returns MarkerX.
@@ -237,6 +326,11 @@ private slots:
             QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
             QVERIFY2(!w->accessibleDescription().isEmpty(), qPrintable(w->objectName()));
         }
+        // The result label's text is read as text, so a verdict is told as a
+        // change of it.
+        QAccessibleInterface* state = QAccessible::queryAccessibleInterface(form_->State);
+        QVERIFY(state && state->textInterface());
+        QCOMPARE(state->textInterface()->text(0, 2), QString("성공"));
         // Dragging the frame cannot change the size.
         QCOMPARE(form_->minimumSize(), form_->maximumSize());
     }
@@ -702,6 +796,252 @@ private slots:
         probe_.playing = false;
         QTRY_VERIFY_WITH_TIMEOUT(!form_->Stoper->isActive(), 1000);
         QCOMPARE(probe_.device, (std::vector<std::string>{"seek 0", "play 0"}));
+    }
+
+    // Tab reaches the picture after 다시듣기, and goes on from it as before;
+    // a click answers and leaves the focus where it was. Focused, the
+    // picture shows a frame; otherwise it looks as it did.
+    void pictureTakesTheFocusByTab()
+    {
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_));
+        const QImage unfocused = form_->Keyboard->grab().toImage();
+        QCOMPARE(unfocused.convertToFormat(QImage::Format_RGB32),
+                 form_->Image1->Picture.copy(0, 0, 205, 120).convertToFormat(QImage::Format_RGB32));
+        form_->Edit_Roop->setFocus();
+        std::vector<QWidget*> chain;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(Win(), Qt::Key_Tab);
+            chain.push_back(QApplication::focusWidget());
+        }
+        QCOMPARE(chain, (std::vector<QWidget*>{form_->Start, form_->Button3, form_->Keyboard,
+                                               form_->Edit_Roop}));
+        QTest::keyClick(Win(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), form_->Keyboard);
+        const QImage framed = form_->Keyboard->grab().toImage();
+        QVERIFY(framed != unfocused);
+        // The frame lies along the edges; the keys inside are untouched.
+        const int w = TImage::FocusFrameWidth;
+        QCOMPARE(framed.copy(w, w, 205 - 2 * w, 120 - 2 * w),
+                 unfocused.copy(w, w, 205 - 2 * w, 120 - 2 * w));
+
+        for (QWidget* focused :
+             {static_cast<QWidget*>(form_->Start), static_cast<QWidget*>(form_->Edit_Roop)}) {
+            focused->setFocus();
+            ClickKeyboard(30);
+            QCOMPARE(QApplication::focusWidget(), focused);
+        }
+        QCOMPARE(probe_.notes, (std::vector<int32_t>{1, 1}));
+        QCOMPARE(form_->Keyboard->grab().toImage(), form_->Keyboard->grab().toImage());
+    }
+
+    // What keys do on the focused picture: the hand they leave (-1: none)
+    // and the keys they answer.
+    void pictureKeys_data()
+    {
+        QTest::addColumn<bool>("oneOctave");
+        QTest::addColumn<int>("hoverX");  // the pointer put there first (-1: not)
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("marked");
+        QTest::addColumn<std::vector<int32_t>>("answered");
+        using V = std::vector<int32_t>;
+        QTest::newRow("Right marks key 0") << true << -1 << "Right" << 0 << V{};
+        QTest::newRow("Left marks the sliver") << true << -1 << "Left" << 8 << V{};
+        QTest::newRow("Left marks key 14") << false << -1 << "Left" << 14 << V{};
+        QTest::newRow("Right stays on the sliver") << true << -1 << "Left Right" << 8 << V{};
+        QTest::newRow("Right stays on 14") << false << -1 << "Left Right" << 14 << V{};
+        QTest::newRow("Left stays on 0") << true << -1 << "Right Left Left" << 0 << V{};
+        QTest::newRow("Right onto the sliver") << true << 190 << "Right Right" << 8 << V{};
+        QTest::newRow("Left from a hidden key") << true << 310 << "Left" << 8 << V{};
+        QTest::newRow("Right on a hidden key stays") << true << 310 << "Right" << 12 << V{};
+        QTest::newRow("from the pointer's key") << true << 110 << "Left Space" << 3 << V{3};
+        QTest::newRow("Space, Return, Enter")
+            << true << -1 << "Right Space Right Return Right Enter" << 2 << V{0, 1, 2};
+        QTest::newRow("Space answers the sliver") << true << -1 << "Left Space" << 8 << V{8};
+        QTest::newRow("no hand: nothing") << true << -1 << "Space Return Enter" << -1 << V{};
+        QTest::newRow("home row") << true << -1 << "a s d f g h j k" << 7
+                                  << V{0, 1, 2, 3, 4, 5, 6, 7};
+        QTest::newRow("upper row, one octave")
+            << true << -1 << "w e r t y u i" << 14 << V{8, 9, 10, 11, 12, 13, 14};
+        QTest::newRow("upper row, two octaves") << false << -1 << "i w k a" << 0 << V{14, 8, 7, 0};
+        QTest::newRow("Hangul on the same keys")
+            << true << -1 << "ㅁ ㄴ ㅇ ㄹ ㅎ ㅗ ㅓ ㅏ ㅈ ㄷ ㄱ ㅅ ㅛ ㅕ ㅑ" << 14
+            << V{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+        QTest::newRow("a key answered, then Space") << false << -1 << "g Space" << 4 << V{4, 4};
+        QTest::newRow("no scan code: the Qt key") << true << -1 << "0:a" << 0 << V{0};
+        QTest::newRow("another key typing a") << true << -1 << "q:a" << -1 << V{};
+        QTest::newRow("Hangul on a key that answers nothing") << true << -1 << "ㅂ" << -1 << V{};
+        QTest::newRow("ctrl+a") << true << -1 << "ctrl+a" << -1 << V{};
+    }
+    void pictureKeys()
+    {
+        QFETCH(bool, oneOctave);
+        QFETCH(int, hoverX);
+        QFETCH(QString, keys);
+        QFETCH(int, marked);
+        QFETCH(std::vector<int32_t>, answered);
+        form_->SetRange(oneOctave);
+        if (hoverX >= 0) form_->MoveMarker(hoverX);
+        FocusPicture();
+        Type(keys);
+        QCOMPARE(form_->MarkedKey().value_or(-1), marked);
+        if (marked >= 0) QCOMPARE(MarkerX, 25 * marked + 9);
+        QCOMPARE(probe_.notes, answered);
+        // A screen reader reads the key under the hand as the picture's name.
+        QCOMPARE(form_->Keyboard->accessibleName(),
+                 marked < 0 ? QString("건반")
+                            : QString::fromStdString(DisplayName(marked)) + " 건반");
+    }
+
+    // None of the keys acts unless the picture has the focus; the count
+    // field's filter and the buttons keep theirs.
+    void pictureKeysOnlyWithTheFocus()
+    {
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_));
+        form_->Edit_Roop->setFocus();
+        form_->Edit_Roop->end(false);
+        Type("a Right Space ㅁ 3");
+        QCOMPARE(form_->Edit_Roop->text(), QString("13"));
+        for (QWidget* button : {form_->Start, form_->Button3}) {
+            button->setFocus();
+            Type("a w ㅁ");
+        }
+        QCOMPARE(MarkerX, 0);
+        QVERIFY(probe_.notes.empty());
+        QCOMPARE(AnswerKeyLabel(0) + AnswerKeyLabel(7) + AnswerKeyLabel(8) + AnswerKeyLabel(14),
+                 QString("AKWI"));
+        QVERIFY(form_->Keyboard->toolTip().contains("A S D F G H J K"));
+        QVERIFY(form_->Keyboard->toolTip().contains("W E R T Y U I"));
+    }
+
+    // A quiz of three played from the keyboard alone: the keys made while a
+    // note sounds wait and count afterwards, in order; a held answer key
+    // answers once, held arrows move on.
+    void quizFromTheKeyboard()
+    {
+        probe_.realPlay = true;
+        FocusPicture();
+        QCOMPARE(form_->Keyboard->accessibleName(), QString("건반"));
+        form_->Edit_Roop->setText("3");
+        int answeredDuringNotes = -1;
+        QTimer::singleShot(300, form_, [&] {
+            Hold("Right", 3);         // Right and three repeats: key 3
+            Hold("Right", 1, false);  // and two more: key 5
+            Type("Space");            // 5
+            Hold("f", 6);             // 3, once
+            Hold("f", 6, false);      // 3, once
+            Type("Left");             // key 2
+            answeredDuringNotes = QuizState.AnswerCount;
+        });
+        form_->Start->click();
+        QCOMPARE(answeredDuringNotes, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(probe_.notes, (std::vector<int32_t>{5, 4, 2, 5, 3, 3}), 6000);
+        QCOMPARE(Records(), QByteArray("5 4 2 = 5 3 3 : 0\r\n"));
+        // The next attempt: Return answers key 2, under the hand.
+        Type("Return");
+        QTRY_COMPARE_WITH_TIMEOUT(probe_.notes.size(), size_t(7), 3000);
+        QCOMPARE(probe_.notes.back(), 2);
+        QCOMPARE(form_->State->text(), QString("실패"));
+        QCOMPARE(QuizState.AnswerCount, 1);
+        QCOMPARE(form_->Keyboard->accessibleName(), QString("1옥미 건반"));
+        QCOMPARE(form_->State->accessibleName(), QString("결과: 실패"));
+    }
+
+    // A key held down presses a button once: its auto-repeats are dropped
+    // while the button's quiz sounds and afterwards, and are not held; a
+    // separate press made meanwhile is held and presses again.
+    void heldKeyPressesAButtonOnce_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("marked");  // repeats marked by Qt, or as X makes them
+        for (const char* button : {"Start", "Button3"})
+            for (const char* key : {"Return", "Enter", "Space"})
+                for (bool marked : {true, false})
+                    QTest::newRow(qPrintable(
+                        QString("%1 %2%3").arg(button, key, marked ? "" : ", unmarked repeats")))
+                        << button << key << marked;
+    }
+    void heldKeyPressesAButtonOnce()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, key);
+        QFETCH(bool, marked);
+        QPushButton* pressed = button == "Start" ? form_->Start : form_->Button3;
+        QuizState.QuizCount = 1;  // a quiz to hear again: note 6
+        QuizState.QuizNotes[0] = 6;
+        probe_.realPlay = true;
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_));
+        pressed->setFocus();
+        const KeyStroke k = Stroke(key);
+        QSignalSpy clicked(pressed, &QPushButton::clicked);
+        bool repeatedDuringNote = false;
+        QTimer::singleShot(200, form_, [&] {
+            repeatedDuringNote = form_->Waiting();
+            for (int i = 0; i < 20; ++i) Repeat(k, marked);
+        });
+        SendKey(QEvent::KeyPress, k);
+        // (Space presses when it comes up, below.)
+        if (key != "Space") QVERIFY(repeatedDuringNote);
+        // The quiet after the note: the key still repeats, then comes up.
+        for (int i = 0; i < 20; ++i) Repeat(k, marked);
+        SendKey(QEvent::KeyRelease, k);
+        QTest::qWait(100);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(probe_.notes, std::vector<int32_t>{button == "Start" ? 5 : 6});
+
+        // A second press while the note sounds is held and presses again.
+        QTimer::singleShot(200, form_, [&] {
+            SendKey(QEvent::KeyPress, k);
+            SendKey(QEvent::KeyRelease, k);
+        });
+        pressed->click();
+        QTRY_COMPARE_WITH_TIMEOUT(clicked.count(), 3, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(probe_.notes.size(), size_t(3), 3000);
+    }
+
+    // The same in the records window and in a box: held, Return presses
+    // 닫기 once; held on the box, Return and Escape leave it up.
+    void heldKeyInTheOtherWindows()
+    {
+        TDatabase database;
+        database.show();
+        database.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&database));
+        database.Button1->setFocus();
+        const KeyStroke ret = Stroke("Return");
+        const auto repeatTo = [](QWidget* w, const KeyStroke& k) {
+            QKeyEvent e(QEvent::KeyPress, k.key, k.modifiers, k.scanCode, 0, 0, k.text, true);
+            QSpontaneKeyEvent::setSpontaneous(&e);
+            qApp->notify(w->windowHandle(), &e);
+        };
+        repeatTo(&database, ret);
+        QVERIFY(database.isVisible());
+        QTest::keyClick(database.windowHandle(), Qt::Key_Return);
+        QVERIFY(!database.isVisible());
+
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_));
+        form_->Edit_Roop->setText("101");
+        form_->Start->setFocus();
+        int upAfterRepeats = 0;
+        WhenUp([] { return QApplication::activeModalWidget(); },
+               [&](QWidget* box) {
+                   for (int i = 0; i < 10; ++i) {
+                       repeatTo(box, ret);
+                       repeatTo(box, {Qt::Key_Escape, 9, "\x1b"});
+                   }
+                   QApplication::processEvents();
+                   upAfterRepeats += box->isVisible();
+                   QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+               });
+        QSignalSpy clicked(form_->Start, &QPushButton::clicked);
+        QTest::keyClick(Win(), Qt::Key_Return);
+        QCOMPARE(upAfterRepeats, 1);
+        QCOMPARE(clicked.count(), 1);
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     // Clicks and keys made while a note sounds wait for it to end, then
