@@ -60,7 +60,7 @@ public:
     // quiz and the answers that follow them share one stream.
     static constexpr std::chrono::milliseconds IdleClose{2000};
     // How long the start-up check waits for the sound server.
-    static constexpr std::chrono::milliseconds StartLimit{4000};
+    static constexpr std::chrono::milliseconds StartLimit{3000};
     // How long Close waits for the output to wind down; a stream stuck in
     // a sound server that does not answer is then left to the system.
     static constexpr std::chrono::milliseconds CloseLimit{1000};
