@@ -98,15 +98,14 @@ bool Enter(const QString& folder, Problem* problem)
 
 std::optional<Problem> StartGame(int argc, char** argv)
 {
-    // The game lies beside the launcher, in the folder of the file that runs.
+    // The game lies beside the launcher: in the folder of the file that runs,
+    // links followed.
     QByteArray game;
     char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length > 0) {
-        game = QByteArray(self, length);
-    } else {
-        game = argc > 0 ? QByteArray(argv[0]) : QByteArray();
-    }
+    if (realpath("/proc/self/exe", self))
+        game = self;
+    else if (argc > 0)
+        game = argv[0];
     game = game.left(game.lastIndexOf('/') + 1) + "Tonvell";
 
     std::vector<char*> arguments;
