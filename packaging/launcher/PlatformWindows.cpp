@@ -9,6 +9,8 @@
 #include <string>
 
 #include <windows.h>
+// CommandLineToArgvW
+#include <shellapi.h>
 
 namespace launcher::os {
 
