@@ -87,7 +87,9 @@ done
 start_display || exit 1
 touch "$scratch/blocked"
 rm -f "$note"
-tonvell="$bin/tonvell-launcher"
+# Given by a path relative to this script's folder, started in another.
+cd "$scratch" || exit 1
+tonvell="games dir/tonvell-launcher"
 start / HOME="$home" NOTE="$note" XDG_DATA_HOME="$scratch/blocked"
 box=$(main_window 30)
 [ -n "$box" ] || fail "no box"
