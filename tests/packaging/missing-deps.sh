@@ -3,6 +3,8 @@
 # names the Debian package to install; nothing drops out with a warning.
 # Each case configures the source tree into a scratch folder with one
 # dependency hidden: a library's CMake package, a program, a pkg-config module.
+# And a test script that needs a missing program skips itself (77), but
+# fails under test.sh.
 # Usage: missing-deps.sh SOURCE_DIR
 set -u
 source=$1
@@ -63,4 +65,17 @@ expect() {
 expect "Xlib headers" libx11-dev -- -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON
 expect "xdotool" xdotool PATH="$(path_without xdotool xdotool)" --
 expect "libsndfile" libsndfile1-dev PKG_CONFIG_LIBDIR="$(modules_without sndfile)" --
+driver=$(dirname "$0")/../system/driver.sh
+for strict in "" 1; do
+  TONVELL_NO_SKIP=$strict bash -c '. "$1"; need tonvell-no-such-program; exit 0' _ "$driver" >/dev/null
+  rc=$?
+  want=$([ -n "$strict" ] && echo 1 || echo 77)
+  if [ $rc = "$want" ]; then
+    echo "ok - a missing program: exit $rc${strict:+ under test.sh}"
+  else
+    echo "FAIL: a missing program${strict:+ under test.sh}: exit $rc, not $want"
+    failed=1
+  fi
+done
+grep -qx 'export TONVELL_NO_SKIP=1' "$source/test.sh" || { echo "FAIL: test.sh lets tests skip"; failed=1; }
 exit $failed
