@@ -14,7 +14,6 @@
 #include <QTest>
 
 #include <grp.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -214,9 +213,6 @@ int main(int argc, char** argv)
 {
     if (geteuid() == 0) {
         if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return 2;
-        // A process whose user changed may not be traced, and the leak
-        // checker of the sanitizer build traces its own threads.
-        prctl(PR_SET_DUMPABLE, 1);
     }
     QApplication app(argc, argv);
     LauncherTest test;
