@@ -2,7 +2,10 @@
 # Installs what is missing, builds Tonvell and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
-./tools/install-deps.sh
+./tools/install-deps.sh --all
+# Every tool the tests need is installed above: a test that would skip itself
+# for a missing one fails instead.
+export TONVELL_NO_SKIP=1
 
 jobs=$(nproc 2>/dev/null || echo 2)
 run_preset() {
@@ -11,10 +14,14 @@ run_preset() {
   ctest --preset "$1" -j"$jobs"
 }
 
-# One code style: the formatter would change nothing.
-git ls-files -- 'core/*.cpp' 'core/*.h' 'audio/*.cpp' 'audio/*.h' 'ui/*.cpp' 'ui/*.h' \
-                'tools/*.cpp' 'tools/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' |
-  xargs clang-format-14 --dry-run -Werror
+# One code style: the formatter would change nothing. The files are git's
+# when this is a checkout, else those found in the source folders.
+sources=(core audio ui tools tests bench packaging)
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z -- "${sources[@]/%//*.cpp}" "${sources[@]/%//*.h}"
+else
+  find "${sources[@]}" -type f \( -name '*.cpp' -o -name '*.h' \) -print0
+fi | xargs -0 clang-format-14 --dry-run -Werror
 
 run_preset default
 
@@ -23,7 +30,8 @@ run_preset default
 # libraries are listed in tests/sanitizer/lsan.supp. The windows run without a
 # session bus: D-Bus would otherwise fork a helper to start one from inside
 # the threaded program, and under AddressSanitizer such a child can hang
-# before it runs.
+# before it runs. The package test is left out there: make-deb.sh builds
+# the package without the sanitizers either way.
 run_preset sanitize
 
 # Fuzzing with libFuzzer (clang): the core's readers and writer, each for a

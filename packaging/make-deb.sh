@@ -1,12 +1,52 @@
 #!/usr/bin/env bash
-# Builds the Debian package build/tonvell_<version>_<arch>.deb: installs what
-# is missing, builds the program and packs it with CPack from the install
-# rules. Install it with: apt install ./build/tonvell_*.deb
+# Builds the Debian package tonvell_<version>_<arch>.deb as Debian builds its
+# packages: the product only (no tests, benchmarks or asset tools), with
+# Debian's hardened compiler and linker flags (dpkg-buildflags), stripped as
+# dh_strip strips, and reproducible: the same tree gives the same bytes,
+# every date in the package taken from the changelog's newest entry.
+# Install it with: apt install ./build-deb/tonvell_*.deb
+#
+# Usage: packaging/make-deb.sh [-j JOBS] [--build-dir DIR] [--no-install]
+#   -j JOBS          parallel jobs (default: the number of processors)
+#   --build-dir DIR  where to build; the package is left there (build-deb)
+#   --no-install     install no missing build dependencies first
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./tools/install-deps.sh
+source=$PWD
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -G Ninja
-cmake --build build -j"$jobs" --target Tonvell tonvell_packaging_docs
-(cd build && cpack -G DEB)
+build=$source/build-deb
+install=1
+while [ $# -gt 0 ]; do
+  case $1 in
+    -j) jobs=$2; shift 2 ;;
+    -j*) jobs=${1#-j}; shift ;;
+    --build-dir) build=$2; shift 2 ;;
+    --no-install) install=0; shift ;;
+    *) echo "usage: $0 [-j JOBS] [--build-dir DIR] [--no-install]" >&2; exit 2 ;;
+  esac
+done
+[[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "make-deb.sh: -j takes a number of jobs, not '$jobs'" >&2; exit 2; }
+[ $install = 1 ] && ./tools/install-deps.sh
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+
+# Every time stamp the build and the package record: the release's date.
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l packaging/changelog -S Timestamp)
+export SOURCE_DATE_EPOCH
+
+# Debian's flags with every hardening feature. CMake does not read CPPFLAGS,
+# so the preprocessor's (_FORTIFY_SOURCE) go with the compiler's. The paths
+# of the source and build folders are left out of what the compiler writes.
+eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+cxxflags="$CXXFLAGS $CPPFLAGS -ffile-prefix-map=$build=build"
+cflags="$CFLAGS $CPPFLAGS -ffile-prefix-map=$build=build"
+
+cmake -S "$source" -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=None \
+  -DCMAKE_C_FLAGS="$cflags" -DCMAKE_CXX_FLAGS="$cxxflags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" -DCMAKE_SHARED_LINKER_FLAGS="$LDFLAGS" \
+  -DTONVELL_BUILD_TESTS=OFF -DTONVELL_BUILD_BENCH=OFF -DTONVELL_BUILD_TOOLS=OFF
+cmake --build "$build" -j"$jobs"
+(cd "$build" && cpack -G DEB)
+ls "$build"/tonvell_*.deb

@@ -1,38 +1,69 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Tonvell needs to build, run and test.
-# Only packages that are missing are installed; on a machine that has
-# them all this does nothing and needs no network.
+# Installs the Debian packages Tonvell needs. Only packages that are missing
+# are installed; on a machine that has them all this does nothing and needs
+# no network.
+#
+#   tools/install-deps.sh          what building the game, its package and
+#                                  playing it need (run.sh, make-deb.sh)
+#   tools/install-deps.sh --all    that and what the tests, benchmarks and
+#                                  package checks need (test.sh)
+#   tools/install-deps.sh --print [--all]   prints the list, installs nothing
 set -euo pipefail
 
-PACKAGES=(
-  # build
+# Building and playing.
+PLAY=(
   cmake ninja-build g++ pkg-config
   # windows and built-in data
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   # X11: the records and About windows stay off the taskbar (xcb)
   libxcb1-dev
-  # sound: decoder, output, and the encoder used only to make the recording
-  libmpg123-dev libsdl2-dev libmp3lame-dev
-  # reads the piano samples the recording is made from
-  libsndfile1-dev
+  # sound: the decoder, and the output's headers (SDL is loaded at run time)
+  libmpg123-dev libsdl2-dev
   # fonts that render the Hangul captions the same on every machine
   fonts-nanum
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev libpulse-dev
-  clang-14 libclang-rt-14-dev clang-format-14
-  xvfb xdotool x11-utils x11-xkb-utils xauth imagemagick
-  pulseaudio pulseaudio-utils sox libsox-fmt-mp3
-  python3-numpy python3-pil
-  # Qt's own texts in Korean (also a dependency of the Debian package)
+  # Qt's own texts in Korean
   qt6-translations-l10n
-  # the Debian package and its checks; the desktop and software-centre entries
-  dpkg-dev file lintian appstream desktop-file-utils
+  # the Debian package: Debian's compiler flags (dpkg-buildflags), library
+  # dependencies (dpkg-shlibdeps) and release date (dpkg-parsechangelog)
+  dpkg-dev
+)
+
+# Tests, benchmarks and the checks of the package.
+CHECK=(
+  # the recording's maker (tools/scale): the LAME encoder and libsndfile
+  libmp3lame-dev libsndfile1-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # the program played under Xvfb, its X helper and the benchmarks' X events
+  libx11-dev libxtst-dev xvfb xdotool x11-utils x11-xkb-utils xauth imagemagick
+  # private sound servers, and what they play measured
+  libpulse-dev pulseaudio pulseaudio-utils sox libsox-fmt-mp3
+  python3-numpy python3-pil
+  # the sanitizer and fuzz builds, and the code style
+  clang-14 libclang-rt-14-dev clang-format-14
+  # the package's checks; the desktop and software-centre entries
+  file lintian appstream desktop-file-utils
   # screen-reader test: a private session bus, the accessibility bus, pyatspi
   dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 
+all=0
+print=0
+for arg in "$@"; do
+  case $arg in
+    --all) all=1 ;;
+    --print) print=1 ;;
+    *) echo "usage: $0 [--all] [--print]" >&2; exit 2 ;;
+  esac
+done
+packages=("${PLAY[@]}")
+[ $all = 1 ] && packages+=("${CHECK[@]}")
+if [ $print = 1 ]; then
+  echo "${packages[@]}"
+  exit 0
+fi
+
 missing=()
-for p in "${PACKAGES[@]}"; do
+for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi

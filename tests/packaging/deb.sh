@@ -1,47 +1,73 @@
 #!/usr/bin/env bash
-# The Debian package: built by CPack from this build's install rules, checked
-# by lintian (no errors), unpacked into a scratch root with dpkg-deb -x, its
-# files where a Linux desktop looks for them, and the unpacked program started
-# under Xvfb through the launcher the menu uses, up to its main window.
-# Usage: deb.sh BUILD_DIR
+# The Debian package as packaging/make-deb.sh builds it, built twice from the
+# source tree in two build folders of its own (two jobs each): the two must
+# be the same bytes. Then the package is checked as Debian's QA would: lintian
+# (no errors, no hardening tags), the programs hardened (stack protector,
+# fortified functions, BIND_NOW) and stripped as dh_strip strips, its control
+# fields and version, its files where a Linux desktop looks for them; and the
+# unpacked program started under Xvfb through the launcher the menu uses, up
+# to its main window.
+# Usage: deb.sh SOURCE_DIR VERSION
 set -u
-build=$1
+source=$1
+version=$2
 . "$(dirname "$0")/../system/driver.sh"
-need cpack dpkg-deb dpkg-parsechangelog lintian Xvfb xdotool
+need cpack dpkg-deb dpkg-buildflags dpkg-parsechangelog lintian nm readelf Xvfb xdotool
 
 # Every check is made and reported; the script fails at the end.
 failed=0
-fail() { echo "FAIL: $*"; failed=1; }
+check_failed() { echo "FAIL: $*"; failed=1; }
 
 newdir scratch
 
-# --- build ---------------------------------------------------------------------
-if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
-  cat "$scratch/cpack.log"
-  echo "FAIL: cpack"
-  exit 1
-fi
-debs=("$scratch"/out/tonvell_*_*.deb)
-[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: no single tonvell_<version>_<arch>.deb: ${debs[*]}"; exit 1; }
+# --- two builds -----------------------------------------------------------------
+for run in one two; do
+  if ! "$source/packaging/make-deb.sh" --no-install -j2 --build-dir "$scratch/$run" \
+       >"$scratch/$run.log" 2>&1; then
+    tail -40 "$scratch/$run.log"
+    fail "make-deb.sh ($run) failed"
+  fi
+done
+debs=("$scratch"/one/tonvell_*_*.deb)
+[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "no single tonvell_<version>_<arch>.deb: ${debs[*]}"
 deb=${debs[0]}
-version=$(dpkg-deb -f "$deb" Version)
+other=$scratch/two/$(basename "$deb")
+sha256sum "$deb" "$other" | sed "s|$scratch/||"
+if cmp -s "$deb" "$other"; then
+  echo "ok - two builds give the same bytes"
+else
+  check_failed "two builds differ"
+  for run in one two; do
+    mkdir -p "$scratch/cmp-$run"
+    dpkg-deb --ctrl-tarfile "$scratch/$run/$(basename "$deb")" | tar -tv --full-time >"$scratch/cmp-$run/control"
+    dpkg-deb --fsys-tarfile "$scratch/$run/$(basename "$deb")" | tar -tv --full-time >"$scratch/cmp-$run/data"
+  done
+  diff "$scratch/cmp-one/control" "$scratch/cmp-two/control" | head -20
+  diff "$scratch/cmp-one/data" "$scratch/cmp-two/data" | head -20
+fi
+
 arch=$(dpkg-deb -f "$deb" Architecture)
-[ "$(basename "$deb")" = "tonvell_${version}_${arch}.deb" ] || fail "named $(basename "$deb")"
+[ "$(basename "$deb")" = "tonvell_${version}_${arch}.deb" ] ||
+  check_failed "named $(basename "$deb"), not for version $version"
 echo "built $(basename "$deb")"
 
 # --- control fields ---------------------------------------------------------------
-[ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section $(dpkg-deb -f "$deb" Section)"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || check_failed "version $(dpkg-deb -f "$deb" Version)"
+[ "$(dpkg-deb -f "$deb" Section)" = games ] || check_failed "section $(dpkg-deb -f "$deb" Section)"
 depends=$(dpkg-deb -f "$deb" Depends)
 for dep in fonts-nanum qt6-qpa-plugins qt6-translations-l10n libqt6widgets6 libsdl2-2.0-0 libmpg123-0; do
-  [[ ", $depends," == *", $dep"[\ ,]* ]] || fail "Depends lacks $dep: $depends"
+  [[ ", $depends," == *", $dep"[\ ,]* ]] || check_failed "Depends lacks $dep: $depends"
 done
-[ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] || fail "no extended description"
+[ "$(dpkg-deb -f "$deb" Recommends)" = "pulseaudio | pipewire-pulse" ] ||
+  check_failed "Recommends: $(dpkg-deb -f "$deb" Recommends)"
+[ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] || check_failed "no extended description"
 
 # --- lintian ----------------------------------------------------------------------------
-lintian --tag-display-limit 0 --display-info "$deb" >"$scratch/lintian.log" 2>&1
-echo "lintian:"
+lintian -I --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1
+echo "lintian -I:"
 grep -v 'running with root privileges' "$scratch/lintian.log" | sed 's/^/  /'
-grep -q '^E: ' "$scratch/lintian.log" && fail "lintian reports errors"
+grep -q '^E: ' "$scratch/lintian.log" && check_failed "lintian reports errors"
+grep -q 'hardening-' "$scratch/lintian.log" && check_failed "lintian finds the programs unhardened"
 
 # --- files --------------------------------------------------------------------------------
 root=$scratch/root
@@ -49,35 +75,45 @@ dpkg-deb -x "$deb" "$root"
 games=$root/usr/games
 share=$root/usr/share
 for f in "$games/Tonvell" "$games/tonvell-launcher"; do
-  [ -x "$f" ] || fail "not an executable: ${f#$root}"
+  name=${f#$root}
+  [ -x "$f" ] || { check_failed "not an executable: $name"; continue; }
+  readelf -S "$f" >"$scratch/sections"
+  grep -q '\.symtab' "$scratch/sections" && check_failed "$name is not stripped"
+  grep -q '\.comment' "$scratch/sections" && check_failed "$name keeps its .comment section"
+  nm -D "$f" >"$scratch/symbols"
+  grep -q ' U __stack_chk_fail' "$scratch/symbols" || check_failed "$name has no stack protector"
+  grep -Eq ' U __[a-z0-9_]+_chk(@|$)' "$scratch/symbols" || check_failed "$name has no fortified functions"
+  readelf -d "$f" | grep -Eq 'FLAGS.*(BIND_NOW| NOW)' || check_failed "$name is not linked with BIND_NOW"
+  readelf -h "$f" | grep -q 'DYN' || check_failed "$name is not position-independent"
+  echo "$name: $(grep -Eo '__[a-z0-9_]+_chk' "$scratch/symbols" | sort -u | tr '\n' ' ')"
 done
-readelf -S "$games/Tonvell" 2>/dev/null | grep -q '\.symtab' && fail "the program is not stripped"
 desktop=$share/applications/tonvell.desktop
 metainfo=$share/metainfo/invalid.tonvell.Tonvell.metainfo.xml
-[ -f "$desktop" ] || fail "no desktop entry"
-[ -f "$metainfo" ] || fail "no metainfo"
+[ -f "$desktop" ] || check_failed "no desktop entry"
+[ -f "$metainfo" ] || check_failed "no metainfo"
 exec_cmd=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
-[ -x "$games/$exec_cmd" ] || fail "the desktop entry starts '$exec_cmd', which the package does not hold in /usr/games"
+[ -x "$games/$exec_cmd" ] || check_failed "the desktop entry starts '$exec_cmd', which the package does not hold in /usr/games"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 for size in 32x32 64x64 256x256; do
-  [ -f "$share/icons/hicolor/$size/apps/$icon.png" ] || fail "no $size icon named $icon"
+  [ -f "$share/icons/hicolor/$size/apps/$icon.png" ] || check_failed "no $size icon named $icon"
 done
 grep -q "<launchable type=\"desktop-id\">tonvell.desktop</launchable>" "$metainfo" ||
-  fail "the metainfo does not launch the packaged desktop entry"
+  check_failed "the metainfo does not launch the packaged desktop entry"
 doc=$share/doc/tonvell
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" ||
-  fail "the copyright file is not machine-readable"
+  check_failed "the copyright file is not machine-readable"
 for licence in MIT CC-BY-3.0; do
-  grep -q "^License: $licence\$" "$doc/copyright" || fail "the copyright file lacks the $licence text"
+  grep -q "^License: $licence\$" "$doc/copyright" || check_failed "the copyright file lacks the $licence text"
 done
-grep -q "Alexander Holm" "$doc/copyright" || fail "the copyright file does not credit the recording"
-gzip -t "$doc/changelog.gz" || fail "changelog.gz is not gzip"
-zcat "$doc/changelog.gz" >"$scratch/changelog"
+grep -q "Alexander Holm" "$doc/copyright" || check_failed "the copyright file does not credit the recording"
+zcat "$doc/changelog.gz" >"$scratch/changelog" || check_failed "changelog.gz is not gzip"
 [ "$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)" = "$version" ] ||
-  fail "the changelog's version is not the package's"
+  check_failed "the changelog's version is not the package's"
 for page in Tonvell tonvell-launcher; do
-  [ -f "$share/man/man6/$page.6.gz" ] || fail "no manual page for $page"
+  [ -f "$share/man/man6/$page.6.gz" ] || check_failed "no manual page for $page"
 done
+zcat "$share/man/man6/Tonvell.6.gz" | head -1 | grep -qF "\"Tonvell $version\"" ||
+  check_failed "the manual page is not of version $version: $(zcat "$share/man/man6/Tonvell.6.gz" | head -1)"
 echo "files:"
 (cd "$root" && find . -type f -o -type l | sort | sed 's/^\./  /')
 
@@ -90,9 +126,9 @@ win=$(main_window 30)
 if [ -n "$win" ]; then
   echo "ok - the unpacked program shows its main window"
 else
-  fail "the unpacked program showed no main window"
+  check_failed "the unpacked program showed no main window"
 fi
-[ -s "$data/Tonvell/scale.mp3" ] || fail "the recording was not written to $data/Tonvell"
-kill -0 "$app_pid" 2>/dev/null || fail "the program is not running"
+[ -s "$data/Tonvell/scale.mp3" ] || check_failed "the recording was not written to $data/Tonvell"
+kill -0 "$app_pid" 2>/dev/null || check_failed "the program is not running"
 
 exit $failed

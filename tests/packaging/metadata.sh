@@ -6,9 +6,8 @@
 set -u
 desktop=$1
 metainfo=$2
-for tool in desktop-file-validate appstreamcli; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+. "$(dirname "$0")/../system/driver.sh"
+need desktop-file-validate appstreamcli
 failed=0
 
 out=$(desktop-file-validate "$desktop" 2>&1)

@@ -4,7 +4,8 @@
 # `xhelper` (tonvell_xhelper). Sourcing sets a cleanup on exit that stops the
 # program and the display and removes the directories made by newdir.
 #
-#   need TOOL...               SKIP (exit code 77) unless every tool is there
+#   need TOOL...               SKIP (exit code 77) unless every tool is there;
+#                              a failure when TONVELL_NO_SKIP is set (test.sh)
 #   fail MESSAGE               FAIL: MESSAGE (tagged with $fail_tag), exit 1
 #   at_exit COMMAND ARG...     one more thing to undo on exit, before the
 #                              display stops and the directories go
@@ -75,6 +76,10 @@ need() {
   local tool
   for tool in "$@"; do
     if ! command -v "$tool" >/dev/null; then
+      if [ -n "${TONVELL_NO_SKIP:-}" ]; then
+        echo "FAIL: $tool is not installed (tools/install-deps.sh --all installs it)"
+        exit 1
+      fi
       echo "SKIP: $tool is not installed"
       exit 77
     fi
@@ -204,13 +209,15 @@ newdir() {
 run_with=()
 file_blocks=""
 start() {
-  local dir=$1
+  local dir=$1 program=$tonvell
   shift
+  # A relative path is the script's, not the program's folder's.
+  if [[ $program == */* && $program != /* ]]; then program=$PWD/$program; fi
   (
     cd "$dir" || exit 127
     trap '' XFSZ
     if [ -n "$file_blocks" ]; then ulimit -f "$file_blocks" || exit 127; fi
-    exec "${run_with[@]}" "${as_player[@]}" env "$@" "$tonvell"
+    exec "${run_with[@]}" "${as_player[@]}" env "$@" "$program"
   ) &
   app_pid=$!
 }

@@ -1,0 +1,123 @@
+// The launcher's operating-system calls on Linux and other POSIX systems.
+#include "Platform.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace launcher::os {
+
+namespace {
+
+void Fail(Problem* problem, const QString& what, int error)
+{
+    problem->what = what;
+    problem->systemText = QString::fromLocal8Bit(std::strerror(error));
+    switch (error) {
+    case ENOTDIR:
+    case EEXIST:
+        problem->reason = Reason::NotAFolder;
+        break;
+    case EACCES:
+    case EPERM:
+        problem->reason = Reason::NoPermission;
+        break;
+    case EROFS:
+        problem->reason = Reason::ReadOnly;
+        break;
+    case ENOSPC:
+    case EDQUOT:
+        problem->reason = Reason::NoSpace;
+        break;
+    case ENOENT:
+        problem->reason = Reason::NotFound;
+        break;
+    case ENAMETOOLONG:
+        problem->reason = Reason::NameTooLong;
+        break;
+    default:
+        problem->reason = Reason::Other;
+        break;
+    }
+}
+
+// An absolute path from the environment, or nothing.
+QString AbsoluteFromEnvironment(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (!value || value[0] != '/') return {};
+    return QFile::decodeName(value);
+}
+
+}  // namespace
+
+QString DataHome(Problem* problem)
+{
+    // An unset, empty or relative XDG_DATA_HOME is ignored, as the base
+    // directory rules say.
+    QString home = AbsoluteFromEnvironment("XDG_DATA_HOME");
+    if (!home.isEmpty()) return home;
+    const char* user = std::getenv("HOME");
+    if (!user || !*user) {
+        problem->step = Problem::Step::FindHome;
+        problem->what = QStringLiteral("HOME, XDG_DATA_HOME");
+        return {};
+    }
+    home = QFile::decodeName(user);
+    while (home.size() > 1 && home.endsWith(QLatin1Char('/'))) home.chop(1);
+    return home == QLatin1String("/") ? QStringLiteral("/.local/share")
+                                      : home + QStringLiteral("/.local/share");
+}
+
+Made MakeFolder(const QString& path, Problem* problem)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (mkdir(name.constData(), 0700) == 0) return Made::Yes;
+    const int error = errno;
+    struct stat st {};
+    if (error == EEXIST && stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return Made::Yes;
+    // Something other than a folder stands there.
+    Fail(problem, path, error == EEXIST ? ENOTDIR : error);
+    return error == ENOENT || error == ENOTDIR ? Made::ParentMissing : Made::No;
+}
+
+bool Enter(const QString& folder, Problem* problem)
+{
+    if (chdir(QFile::encodeName(folder).constData()) == 0) return true;
+    Fail(problem, folder, errno);
+    return false;
+}
+
+std::optional<Problem> StartGame(int argc, char** argv)
+{
+    // The game lies beside the launcher: in the folder of the file that runs,
+    // links followed.
+    QByteArray game;
+    char self[PATH_MAX];
+    if (realpath("/proc/self/exe", self))
+        game = self;
+    else if (argc > 0)
+        game = argv[0];
+    game = game.left(game.lastIndexOf('/') + 1) + "Tonvell";
+
+    std::vector<char*> arguments;
+    arguments.push_back(game.data());
+    for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
+    arguments.push_back(nullptr);
+    execv(game.constData(), arguments.data());
+
+    Problem problem;
+    problem.step = Problem::Step::StartGame;
+    Fail(&problem, QFile::decodeName(game), errno);
+    return problem;
+}
+
+}  // namespace launcher::os
