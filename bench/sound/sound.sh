@@ -221,7 +221,7 @@ if has breaks; then
   done
   for p in "${load_pids[@]}"; do kill "$p" 2>/dev/null; done
   load_pids=()
-  kill "$pipe_pid" "$sink_copy_pid" 2>/dev/null
+  kill "$pipe_pid" "$sink_copy_pid" 2>/dev/null || true
   pulse_pid=$null_pid pulse_server=$null_server sink_copy_pid=""
   export PULSE_SERVER=$pulse_server
 fi
@@ -240,7 +240,7 @@ if has rhythm; then
     run_rhythm "$name"
     stop
   done
-  kill "$pipe_pid" "$sink_copy_pid" 2>/dev/null
+  kill "$pipe_pid" "$sink_copy_pid" 2>/dev/null || true
   pulse_pid=$null_pid pulse_server=$null_server sink_copy_pid=""
   export PULSE_SERVER=$pulse_server
 fi

@@ -6,7 +6,12 @@ set -u
 test=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../system/xvfb.sh"
-command -v pulseaudio >/dev/null || { echo "pulseaudio is not installed: skipped"; exit 77; }
+if ! command -v pulseaudio >/dev/null; then
+  # Under test.sh, which installs everything the tests need, a skip is a failure.
+  [ -n "${TONVELL_NO_SKIP:-}" ] && { echo "FAIL: pulseaudio is not installed"; exit 1; }
+  echo "pulseaudio is not installed: skipped"
+  exit 77
+fi
 
 dir=$(mktemp -d)
 pulse_pid=""

@@ -75,15 +75,18 @@ MENU_ABOUT="Right Right Right Down Return"    # Help > Tonvell?
 need() {
   local tool
   for tool in "$@"; do
-    if ! command -v "$tool" >/dev/null; then
-      if [ -n "${TONVELL_NO_SKIP:-}" ]; then
-        echo "FAIL: $tool is not installed (tools/install-deps.sh --all installs it)"
-        exit 1
-      fi
-      echo "SKIP: $tool is not installed"
-      exit 77
-    fi
+    command -v "$tool" >/dev/null || skip_missing "$tool"
   done
+}
+# SKIP for something that is not installed; under test.sh, which installs
+# everything the tests need, a FAIL.
+skip_missing() {
+  if [ -n "${TONVELL_NO_SKIP:-}" ]; then
+    echo "FAIL: $1 is not installed (tools/install-deps.sh --all installs it)"
+    exit 1
+  fi
+  echo "SKIP: $1 is not installed"
+  exit 77
 }
 
 # Says what failed and whether the program still ran; with TONVELL_FAIL_SHOT
@@ -148,9 +151,9 @@ need_accessibility() {
   for f in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
     [ -x "$f" ] && { a11y_launcher=$f; break; }
   done
-  [ -n "$a11y_launcher" ] || { echo "SKIP: at-spi2-core is not installed"; exit 77; }
+  [ -n "$a11y_launcher" ] || skip_missing at-spi2-core
   need dbus-daemon dbus-send
-  /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "SKIP: python3-pyatspi is not installed"; exit 77; }
+  /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || skip_missing python3-pyatspi
 }
 start_accessibility() {
   local address dbus_pid
