@@ -199,50 +199,38 @@ for entry in "${programs[@]}"; do
   has idle && run_idle "$name"
   stop
 done
+# at_pipe_sink DIR RUN: RUN for each program (started, then stopped) at a
+# private server whose sink writes what it plays to DIR/sink.raw (pipe_dir):
+# a null sink's monitor can miss the start of a note on a new stream (the
+# sink rewinds the silence it mixed ahead, which the monitor handed out
+# already), which would count as a break that no listener heard.
+at_pipe_sink() {
+  local null_pid=$pulse_pid null_server=$pulse_server entry name path
+  pipe_dir=$1
+  mkdir -p "$pipe_dir"
+  start_pipe_sink "$pipe_dir" || { echo "no PulseAudio server" >&2; exit 1; }
+  pipe_pid=$pulse_pid
+  export PULSE_SERVER=$pulse_server
+  for entry in "${programs[@]}"; do
+    name=${entry%%=*}
+    path=${entry#*=}
+    start "$name" "$path"
+    "$2" "$name"
+    stop
+  done
+  kill "$pipe_pid" "$sink_copy_pid" 2>/dev/null || true
+  pulse_pid=$null_pid pulse_server=$null_server sink_copy_pid=""
+  export PULSE_SERVER=$pulse_server
+}
 if has breaks; then
   echo "Notes with both cores loaded:"
-  # What the sink played, from a sink that writes it to a file: a null
-  # sink's monitor can miss the start of a note on a new stream (the sink
-  # rewinds the silence it mixed ahead, which the monitor handed out
-  # already), which would count as a break that no listener heard.
-  pipe_dir=$scratch/pipe
-  mkdir -p "$pipe_dir"
-  null_pid=$pulse_pid null_server=$pulse_server
-  start_pipe_sink "$pipe_dir" || { echo "no PulseAudio server" >&2; exit 1; }
-  pipe_pid=$pulse_pid
-  export PULSE_SERVER=$pulse_server
   for _ in 1 2; do (while :; do :; done) & load_pids+=($!); done
-  for entry in "${programs[@]}"; do
-    name=${entry%%=*}
-    path=${entry#*=}
-    start "$name" "$path"
-    run_breaks "$name"
-    stop
-  done
+  at_pipe_sink "$scratch/pipe" run_breaks
   for p in "${load_pids[@]}"; do kill "$p" 2>/dev/null; done
   load_pids=()
-  kill "$pipe_pid" "$sink_copy_pid" 2>/dev/null || true
-  pulse_pid=$null_pid pulse_server=$null_server sink_copy_pid=""
-  export PULSE_SERVER=$pulse_server
 fi
-
 if has rhythm; then
-  pipe_dir=$scratch/pipe-rhythm
-  mkdir -p "$pipe_dir"
-  null_pid=$pulse_pid null_server=$pulse_server
-  start_pipe_sink "$pipe_dir" || { echo "no PulseAudio server" >&2; exit 1; }
-  pipe_pid=$pulse_pid
-  export PULSE_SERVER=$pulse_server
-  for entry in "${programs[@]}"; do
-    name=${entry%%=*}
-    path=${entry#*=}
-    start "$name" "$path"
-    run_rhythm "$name"
-    stop
-  done
-  kill "$pipe_pid" "$sink_copy_pid" 2>/dev/null || true
-  pulse_pid=$null_pid pulse_server=$null_server sink_copy_pid=""
-  export PULSE_SERVER=$pulse_server
+  at_pipe_sink "$scratch/pipe-rhythm" run_rhythm
 fi
 
 echo
