@@ -32,3 +32,12 @@ run_preset fuzz
 awk '/^[0-9]+\/[0-9]+ Test: / {target = $3}
      /stat::number_of_executed_units/ {print target ": " $2 " executions without a finding"}' \
   build-fuzz/Testing/Temporary/LastTest.log
+
+# ---- Windows ------------------------------------------------------------------
+# The Windows installer, cross-built with MinGW-w64 (Qt, SDL2 and mpg123
+# from Debian's sources, built once into a cache outside the checkout), and
+# its tests under Wine: the core and note-player unit tests, then the
+# installer installed, played from the Start menu and uninstalled.
+./packaging/windows/make-installer.sh
+cmake --build build-windows -j"$jobs"
+ctest --test-dir build-windows --output-on-failure

@@ -13,6 +13,7 @@
 #
 # Progress goes to stderr; stdout is the folder alone.
 #   deps=$(packaging/windows/build-deps.sh)
+#   packaging/windows/build-deps.sh sdl2 mpg123    (only those)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 jobs=${TONVELL_JOBS:-$(nproc 2>/dev/null || echo 2)}
@@ -166,7 +167,10 @@ build_mpg123() {
   )
 }
 
-for lib in qtbase sdl2 mpg123; do
+# Named libraries only (qtbase sdl2 mpg123), or all of them.
+libs=("$@")
+[ ${#libs[@]} -gt 0 ] || libs=(qtbase sdl2 mpg123)
+for lib in "${libs[@]}"; do
   if [ -e "$prefix/.done-$lib" ]; then
     continue
   fi

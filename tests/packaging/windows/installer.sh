@@ -5,7 +5,7 @@
 # of one note played with xdotool (from a fresh start the question is 5,
 # A4); the attempt found as "5 = 5 : 1" CR LF in %APPDATA%\Tonvell, the note
 # heard at a private PulseAudio sink; the window closed with Alt+F4 and exit
-# code 0; then a silent uninstall that removes the program and its entry
+# code 0; the records window off the taskbar; then a silent uninstall that removes the program and its entry
 # and leaves the history alone. With TONVELL_SHOTS set to a folder, the main
 # window, the records window and the Start menu's folder are saved there.
 # Usage: installer.sh INSTALLER
@@ -14,7 +14,7 @@ installer=$1
 
 . "$(dirname "$0")/../../system/driver.sh"
 fail_tag=windows
-need wine wineserver Xvfb xdotool pulseaudio localedef
+need wine wineserver Xvfb xdotool xprop pulseaudio localedef
 [ -f "$installer" ] || fail "no installer at $installer"
 
 start_display
@@ -84,15 +84,20 @@ expect_file "$data/Database.txt" '5 = 5 : 1\r\n' 30
 [ -f "$data/scale.mp3" ] || fail "no scale.mp3 in the data folder"
 [ ! -e "$programs/Database.txt" ] || fail "Database.txt was written into the program folder"
 
-if [ -n "${TONVELL_SHOTS:-}" ]; then
-  mkdir -p "$TONVELL_SHOTS"
+[ -n "${TONVELL_SHOTS:-}" ] && mkdir -p "$TONVELL_SHOTS" &&
   import -window root "$TONVELL_SHOTS/windows-main.png"
-  open_records || fail "the records window did not show"
-  sleep 1
-  import -window root "$TONVELL_SHOTS/windows-records.png"
-  timeout 5 xdotool windowfocus --sync "$view" key alt+F4 2>/dev/null
-  sleep 1
-fi
+
+step "the records window, with no taskbar entry of its own"
+open_records || fail "the records window did not show"
+# Wine marks a window that Windows keeps off the taskbar (an owned one).
+skips_taskbar() { timeout 5 xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR; }
+skips_taskbar "$view" || fail "the records window has a taskbar entry of its own"
+skips_taskbar "$win" && fail "the main window has no taskbar entry"
+sleep 1
+[ -n "${TONVELL_SHOTS:-}" ] && import -window root "$TONVELL_SHOTS/windows-records.png"
+timeout 5 xdotool windowfocus --sync "$view" 2>/dev/null
+timeout 5 xdotool key alt+F4
+sleep 1
 
 step "closed with Alt+F4"
 timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null
