@@ -140,28 +140,40 @@ unpack() {
 
 work=$cache/work-$key
 
+# A build that was stopped (the machine went down, the job was ended) goes
+# on where it stopped: a folder that was configured is built again as it is.
 build_qtbase() {
   local src=$work/qtbase
-  unpack "$(fetch qt6-base "${versions[0]#*=}")" "$src"
-  cmake -G Ninja -S "$src" -B "$work/qtbase-build" "${COMMON_OPTIONS[@]}" "${QT_OPTIONS[@]}" >&2
+  if [ ! -e "$work/qtbase-build/.configured" ]; then
+    unpack "$(fetch qt6-base "${versions[0]#*=}")" "$src"
+    cmake -G Ninja -S "$src" -B "$work/qtbase-build" "${COMMON_OPTIONS[@]}" "${QT_OPTIONS[@]}" >&2
+    touch "$work/qtbase-build/.configured"
+  fi
   cmake --build "$work/qtbase-build" -j"$jobs" >&2
   cmake --install "$work/qtbase-build" >&2
 }
 
 build_sdl2() {
   local src=$work/sdl2
-  unpack "$(fetch libsdl2 "${versions[1]#*=}")" "$src"
-  cmake -G Ninja -S "$src" -B "$work/sdl2-build" "${COMMON_OPTIONS[@]}" "${SDL2_OPTIONS[@]}" >&2
+  if [ ! -e "$work/sdl2-build/.configured" ]; then
+    unpack "$(fetch libsdl2 "${versions[1]#*=}")" "$src"
+    cmake -G Ninja -S "$src" -B "$work/sdl2-build" "${COMMON_OPTIONS[@]}" "${SDL2_OPTIONS[@]}" >&2
+    touch "$work/sdl2-build/.configured"
+  fi
   cmake --build "$work/sdl2-build" -j"$jobs" >&2
   cmake --install "$work/sdl2-build" >&2
 }
 
 build_mpg123() {
   local src=$work/mpg123
-  unpack "$(fetch mpg123 "${versions[2]#*=}")" "$src"
   (
+    if [ ! -e "$src/.configured" ]; then
+      unpack "$(fetch mpg123 "${versions[2]#*=}")" "$src"
+      cd "$src"
+      ./configure --prefix="$prefix" "${MPG123_OPTIONS[@]}" >&2
+      touch .configured
+    fi
     cd "$src"
-    ./configure --prefix="$prefix" "${MPG123_OPTIONS[@]}" >&2
     make -j"$jobs" >&2
     make install >&2
   )
