@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, as a player meets it: installed silently
-# (/S) into a fresh Wine prefix whose user name is Korean and which sees none
-# of the host's fonts; the game started through its Start-menu entry; a quiz
-# of one note played with xdotool (from a fresh start the question is 5,
-# A4); the attempt found as "5 = 5 : 1" CR LF in %APPDATA%\Tonvell, the note
-# heard at a private PulseAudio sink; the window closed with Alt+F4 and exit
-# code 0; the records window off the taskbar; then a silent uninstall that removes the program and its entry
-# and leaves the history alone. With TONVELL_SHOTS set to a folder, the main
+# (/S) into a fresh Wine prefix of a Korean Windows whose user name is Korean
+# and which sees none of the host's fonts; the game started through its
+# Start-menu entry; a quiz of one note played with xdotool (from a fresh
+# start the question is 5, A4); the attempt found as "5 = 5 : 1" CR LF in
+# %APPDATA%\Tonvell and the note heard at a private PulseAudio sink; the
+# records window without a taskbar entry of its own; the game closed with
+# Alt+F4; then a silent uninstall that removes the program and its entry and
+# leaves the history alone. With TONVELL_SHOTS set to a folder, the main
 # window, the records window and the Start menu's folder are saved there.
 # Usage: installer.sh INSTALLER
 set -u
@@ -123,7 +124,8 @@ sys.exit(0 if abs(peak - 440) < 8 else f"the loudest tone is {peak:.1f} Hz")
 PY
 
 if [ -n "${TONVELL_SHOTS:-}" ]; then
-  timeout 60 wine explorer "C:\\users\\$player\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs" &
+  # (Wine's own explorer draws its Korean with the host's fonts.)
+  env -u FONTCONFIG_FILE timeout 60 wine explorer "C:\\users\\$player\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs" &
   sleep 6
   import -window root "$TONVELL_SHOTS/windows-start-menu.png"
   kill $! 2>/dev/null
