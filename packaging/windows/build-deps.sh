@@ -93,6 +93,12 @@ prefix=$cache/$key
 COMMON_OPTIONS=("${COMMON_OPTIONS[@]//@PREFIX@/$prefix}")
 COMMON_OPTIONS=("${COMMON_OPTIONS[@]//@HERE@/$here}")
 mkdir -p "$prefix"
+# One build at a time per folder: another run waits for it to finish.
+exec 9>"$prefix/.lock"
+if ! flock -n 9; then
+  say "another build of $prefix is running: waiting for it"
+  flock 9
+fi
 printf '%s\n' "${versions[@]}" >"$prefix/versions.txt"
 
 # Fetches a source package into the shared download folder and checks its
