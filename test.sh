@@ -40,3 +40,4 @@ run_preset fuzz
 awk '/^[0-9]+\/[0-9]+ Test: / {target = $3}
      /stat::number_of_executed_units/ {print target ": " $2 " executions without a finding"}' \
   build-fuzz/Testing/Temporary/LastTest.log
+

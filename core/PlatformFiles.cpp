@@ -64,12 +64,19 @@ int CreateNewNoFollow(const char* path, DWORD access, int flags)
                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     return DescriptorOf(h, flags);
 }
+bool MayNotWrite(const char* path);
 // Read too, to see how the file ends; write only when reading is refused.
 // An existing file is opened through a link; a missing one is made only
-// under the name itself, never at the end of a link to nothing.
+// under the name itself, never at the end of a link to nothing. A file with
+// the read-only attribute is not written, even by a user whose rights would
+// let the open pass (an administrator's, or Wine's as root).
 int OpenAppend(const char* path)
 {
     const int flags = _O_APPEND | _O_BINARY | _O_NOINHERIT;
+    if (MayNotWrite(path)) {
+        errno = EACCES;
+        return -1;
+    }
     for (int tries = 0; tries < 3; ++tries) {
         int fd = _open(path, _O_RDWR | flags);
         if (fd < 0 && errno == EACCES) fd = _open(path, _O_WRONLY | flags);

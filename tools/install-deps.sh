@@ -10,6 +10,63 @@
 #   tools/install-deps.sh --print [--all]   prints the list, installs nothing
 set -euo pipefail
 
+# ---- Windows: the cross-build, its installer and its tests under Wine ------
+# `tools/install-deps.sh windows` installs this list instead of the one below
+# (packaging/windows/make-installer.sh calls it). Qt, SDL2 and mpg123 are
+# built from Debian's own source packages, so deb-src lines for the mirrors
+# and suites already configured are added, in a file of their own.
+if [ "${1:-}" = windows ]; then
+  PACKAGES=(
+    cmake ninja-build pkg-config perl dpkg-dev patch xz-utils
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    # the host's Qt tools (moc, rcc, uic) serve the cross-built Qt
+    qt6-base-dev qt6-base-dev-tools
+    # GoogleTest's sources, built for Windows with the unit tests
+    googletest
+    # the installer, the font it ships, and the tests under Wine
+    nsis fonts-nanum wine wine64
+    xvfb xdotool x11-utils xauth imagemagick pulseaudio pulseaudio-utils sox
+  )
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  srclist=/etc/apt/sources.list.d/tonvell-deb-src.sources
+  if [ ! -e "$srclist" ]; then
+    tmp=$(mktemp)
+    # deb822 stanzas of type deb, and one-line "deb" entries, as deb-src.
+    for f in /etc/apt/sources.list.d/*.sources; do
+      [ -e "$f" ] && [ "$f" != "$srclist" ] || continue
+      awk 'BEGIN { RS = ""; ORS = "\n\n" }
+           /(^|\n)Types:[^\n]*(^|[ \t])deb([ \t]|\n|$)/ && !/(^|\n)Enabled: *no/ {
+             sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); sub(/^\n/, ""); print }' "$f" >>"$tmp"
+    done
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+      [ -e "$f" ] || continue
+      sed -n 's/^[[:space:]]*deb[[:space:]]\+\(.*\)$/Types: deb-src\nURIs-line: \1\n/p' "$f" |
+        awk 'BEGIN { RS = ""; ORS = "\n\n" } {
+          n = split($0, l, "\n"); split(l[2], w, " "); i = 2
+          opts = ""; if (w[i] ~ /^\[/) { while (w[i] !~ /\]$/) { opts = opts " " w[i]; i++ } opts = opts " " w[i]; i++ }
+          uri = w[i]; suite = w[i + 1]; comps = ""; for (j = i + 2; j in w; j++) comps = comps " " w[j]
+          print "Types: deb-src\nURIs: " uri "\nSuites: " suite "\nComponents:" comps }' >>"$tmp"
+    done
+    $SUDO install -m 0644 "$tmp" "$srclist"
+    rm -f "$tmp"
+    $SUDO apt-get update -q
+  fi
+  missing=()
+  for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$p")
+    fi
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -q
+    $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+  fi
+  exit 0
+fi
+
 # Building and playing.
 PLAY=(
   cmake ninja-build g++ pkg-config

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -138,6 +139,11 @@ QAccessibleInterface* WindowAccessible(const QString& className, QObject* object
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     DisplayOpened();
+#ifdef Q_OS_WIN
+    // Windows has no NanumGothic of its own: the program brings it along.
+    QFontDatabase::addApplicationFont(applicationDirPath() +
+                                      QStringLiteral("/fonts/NanumGothic.ttf"));
+#endif
     setFont(QFont(QStringLiteral("NanumGothic"), 9));
     QAccessible::installFactory(WindowAccessible);
     // Every window and box of the program carries its icon.

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #ifdef TONVELL_X11
 #include <xcb/xcb.h>
@@ -55,6 +56,22 @@ void SkipTaskbarX11(QWidget* window)
 }
 #endif
 
+// On Windows a window that has an owner gets no taskbar button. The owner
+// is a window of its own that is never shown, so the window is not held
+// above the main window and is not hidden along with it. Set before each
+// show, which is when Qt hands the owner to Windows.
+void OwnByHiddenWindow(QWidget* window)
+{
+    static QWindow* owner = nullptr;
+    QWindow* handle = window->windowHandle();
+    if (!handle) return;
+    if (!owner) {
+        owner = new QWindow();
+        owner->create();
+    }
+    handle->setTransientParent(owner);
+}
+
 // Asks again each time the window is shown: a window manager drops a
 // window's states when the window is hidden.
 class TOffTaskbar : public QObject {
@@ -65,6 +82,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            if (QGuiApplication::platformName() == QLatin1String("windows"))
+                OwnByHiddenWindow(static_cast<QWidget*>(watched));
 #ifdef TONVELL_X11
             if (QGuiApplication::platformName() == QLatin1String("xcb"))
                 SkipTaskbarX11(static_cast<QWidget*>(watched));

@@ -16,7 +16,12 @@
 #include <thread>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -167,17 +172,6 @@ TEST_F(RecordsFaults, DamagedHistoryWithEveryNameTakenIsDeleted)
         EXPECT_EQ(ReadFile(DamagedRecordsName(n)), std::to_string(n));
 }
 
-#ifndef _WIN32
-
-// A hang guard for the cases that can wait forever (a pipe, an endless
-// device, a disk that fills): a generous limit, far above what any of them
-// needs.
-class HangGuard {
-public:
-    HangGuard() { alarm(120); }
-    ~HangGuard() { alarm(0); }
-};
-
 std::string ViewError()
 {
     try {
@@ -187,6 +181,70 @@ std::string ViewError()
     }
     return "no error";
 }
+
+#ifdef _WIN32
+
+// Another program holds the records file open and shares it with nobody
+// (as an editor or a backup tool may): it can be neither read nor appended
+// to, as any other unusable file. Once it is let go, play goes on with the
+// history as it was.
+TEST_F(RecordsFaults, FileHeldWithoutSharingIsUnusableUntilLetGo)
+{
+    WriteFile(RecordsFileName, "2 = 2 : 0\r\n");
+    const HANDLE held = CreateFileW(L"Database.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ViewError(), "Cannot open file Database.txt");
+    EXPECT_EQ(PlayOneRightAttempt().recordError, "Cannot open file Database.txt");
+    CloseHandle(held);
+    EXPECT_EQ(ReadFile(RecordsFileName), "2 = 2 : 0\r\n");
+    EXPECT_EQ(PlayOneRightAttempt().recordError, "");
+    EXPECT_EQ(BuildRecordsView(), (Lines{"1옥미 = 1옥미 : 실패\n", "1옥라 = 1옥라 : 성공\n"}));
+}
+
+// A records file given the read-only attribute is still read, and an
+// attempt reports that it could not be written, leaving the file alone.
+TEST_F(RecordsFaults, ReadOnlyAttributeKeepsTheHistoryAsItIs)
+{
+    WriteFile(RecordsFileName, "2 = 2 : 0\r\n");
+    ASSERT_TRUE(SetFileAttributesW(L"Database.txt", FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(BuildRecordsView(), (Lines{"1옥미 = 1옥미 : 실패\n"}));
+    EXPECT_EQ(PlayOneRightAttempt().recordError, "Cannot open file Database.txt");
+    EXPECT_EQ(ReadFile(RecordsFileName), "2 = 2 : 0\r\n");
+    ASSERT_TRUE(SetFileAttributesW(L"Database.txt", FILE_ATTRIBUTE_NORMAL));
+}
+
+// The data folder below a user name in Korean (C:\Users\플레이어\...): the
+// records file is named relative to it, so appending, reading and moving a
+// damaged history aside all work there.
+TEST_F(RecordsFaults, FolderWithKoreanLettersIsUsedLikeAnyOther)
+{
+    const std::filesystem::path korean =
+        dir.path() / std::filesystem::path(u8"플레이어") / "Tonvell";
+    std::filesystem::create_directories(korean);
+    std::filesystem::current_path(korean);
+    EXPECT_EQ(PlayOneRightAttempt().recordError, "");
+    // (The file names are relative: the folder's narrow name would need the
+    // Korean code page.)
+    EXPECT_EQ(ReadFile(RecordsFileName), "5 = 5 : 1\r\n");
+    EXPECT_EQ(BuildRecordsView(), (Lines{"1옥라 = 1옥라 : 성공\n"}));
+    WriteFile(RecordsFileName, "5 = 5 : 1\r\n\r\n");
+    EXPECT_EQ(BuildRecordsView(), (Lines{TamperedLine1, TamperedLine2}));
+    EXPECT_FALSE(std::filesystem::exists(korean / "Database.txt"));
+    EXPECT_EQ(ReadFile(DamagedRecordsName(1)), "5 = 5 : 1\r\n\r\n");
+    std::filesystem::current_path(dir.path());
+}
+
+#else
+
+// A hang guard for the cases that can wait forever (a pipe, an endless
+// device, a disk that fills): a generous limit, far above what any of them
+// needs.
+class HangGuard {
+public:
+    HangGuard() { alarm(120); }
+    ~HangGuard() { alarm(0); }
+};
 
 // What is there under the records file's name but is no regular file: it is
 // neither read nor written, nothing waits for it, and it is left as it was.

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# The Windows installer under Wine, as a player meets it: installed silently
+# (/S) into a fresh Wine prefix of a Korean Windows whose user name is Korean
+# and which sees none of the host's fonts; the game started through its
+# Start-menu entry; a quiz of one note played with xdotool (from a fresh
+# start the question is 5, A4); the attempt found as "5 = 5 : 1" CR LF in
+# %APPDATA%\Tonvell and the note heard at a private PulseAudio sink; the
+# records window without a taskbar entry of its own; the game closed with
+# Alt+F4; then a silent uninstall that removes the program and its entry and
+# leaves the history alone. With TONVELL_SHOTS set to a folder, the main
+# window, the records window and the Start menu's folder are saved there.
+# Usage: installer.sh INSTALLER
+set -u
+installer=$1
+
+. "$(dirname "$0")/../../system/driver.sh"
+fail_tag=windows
+need wine wineserver Xvfb xdotool xprop pulseaudio localedef
+[ -f "$installer" ] || fail "no installer at $installer"
+
+start_display
+# The Windows Qt reads these too: it has only its own platform, and the
+# sound goes to the private server below through Wine.
+unset QT_QPA_PLATFORM SDL_AUDIODRIVER
+newdir wine_home
+player=플레이어
+export WINEPREFIX=$wine_home/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A Korean Windows: Wine takes its code pages from the locale. (Its Start
+# menu shortcuts name their target by the ANSI path too, which holds the
+# Korean user name only in a Korean code page.) The locale is made here.
+mkdir -p "$wine_home/locale"
+localedef -i ko_KR -f UTF-8 "$wine_home/locale/ko_KR.UTF-8" 2>/dev/null ||
+  fail "the locale ko_KR.UTF-8 could not be made"
+export LOCPATH=$wine_home/locale LC_ALL=ko_KR.UTF-8
+export USER=$player LOGNAME=$player HOME=$wine_home
+# The host's fonts hidden from Wine: a font configuration with no folders.
+cat >"$wine_home/fonts.conf" <<'CONF'
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig><cachedir>FONTCACHE</cachedir></fontconfig>
+CONF
+sed -i "s#FONTCACHE#$wine_home/fontcache#" "$wine_home/fonts.conf"
+export FONTCONFIG_FILE=$wine_home/fonts.conf
+at_exit wineserver -k
+
+newdir sound
+start_pipe_sink "$sound" || fail "the PulseAudio server did not start"
+at_exit kill "$sink_copy_pid"
+at_exit kill "$pulse_pid"
+export PULSE_SERVER=$pulse_server
+
+step() { echo "--- $*"; }
+
+step "a fresh Wine prefix"
+timeout 300 wineboot -i >/dev/null 2>&1 || fail "wineboot failed"
+timeout 120 wineserver -w
+users=$WINEPREFIX/drive_c/users/$player
+[ -d "$users" ] || fail "the prefix has no user $player"
+programs=$users/AppData/Local/Programs/Tonvell
+data=$users/AppData/Roaming/Tonvell
+menu=$users/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs
+entry=$menu/톤벨.lnk
+
+step "silent install"
+timeout 300 wine "$installer" /S || fail "the installer failed"
+for f in Tonvell.exe tonvell-launcher.exe Uninstall.exe NOTICE.txt fonts/NanumGothic.ttf \
+         platforms/qwindows.dll; do
+  [ -f "$programs/$f" ] || fail "$f was not installed"
+done
+[ -f "$entry" ] || fail "no Start-menu entry"
+timeout 30 wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tonvell' \
+  /v DisplayName >/dev/null || fail "not in the list of installed programs"
+
+step "the game from the Start menu"
+timeout 600 wine start /wait /unix "$entry" &
+app_pid=$!
+win=$(main_window 120)
+[ -n "$win" ] || fail "the main window did not show"
+locate "$win"
+[ -d "$data" ] || fail "the launcher made no $data"
+start_quiz 1
+sleep 1.5
+click_key 5
+expect_file "$data/Database.txt" '5 = 5 : 1\r\n' 30
+[ -f "$data/scale.mp3" ] || fail "no scale.mp3 in the data folder"
+[ ! -e "$programs/Database.txt" ] || fail "Database.txt was written into the program folder"
+
+[ -n "${TONVELL_SHOTS:-}" ] && mkdir -p "$TONVELL_SHOTS" &&
+  import -window root "$TONVELL_SHOTS/windows-main.png"
+
+step "the records window, with no taskbar entry of its own"
+open_records || fail "the records window did not show"
+# Wine marks a window that Windows keeps off the taskbar (an owned one).
+skips_taskbar() { timeout 5 xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR; }
+skips_taskbar "$view" || fail "the records window has a taskbar entry of its own"
+skips_taskbar "$win" && fail "the main window has no taskbar entry"
+sleep 1
+[ -n "${TONVELL_SHOTS:-}" ] && import -window root "$TONVELL_SHOTS/windows-records.png"
+timeout 5 xdotool windowfocus --sync "$view" 2>/dev/null
+timeout 5 xdotool key alt+F4
+sleep 1
+
+step "closed with Alt+F4"
+timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null
+timeout 5 xdotool key alt+F4
+# (start /wait ends when the launcher does, and the launcher when the game
+# does.)
+finish 30
+[ "$rc" = 0 ] || fail "the start from the Start menu ended with $rc"
+
+step "the note at the sink"
+sleep 1
+/usr/bin/python3 - "$sound/sink.raw" <<'PY' || fail "the sink did not play A4"
+import sys, numpy as np
+s = np.fromfile(sys.argv[1], dtype="<i2").reshape(-1, 2).astype(float).mean(axis=1)
+loud = np.flatnonzero(np.abs(s) > 300)
+if loud.size == 0:
+    sys.exit("silence at the sink")
+part = s[loud[0]:loud[0] + 44100 // 2]
+spectrum = np.abs(np.fft.rfft(part * np.hanning(len(part))))
+peak = np.fft.rfftfreq(len(part), 1 / 44100)[spectrum.argmax()]
+print(f"heard: peak at {peak:.1f} Hz, {loud.size / 44100:.2f} s above the threshold")
+sys.exit(0 if abs(peak - 440) < 8 else f"the loudest tone is {peak:.1f} Hz")
+PY
+
+if [ -n "${TONVELL_SHOTS:-}" ]; then
+  # (Wine's own explorer draws its Korean with the host's fonts.)
+  env -u FONTCONFIG_FILE timeout 60 wine explorer "C:\\users\\$player\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs" &
+  sleep 6
+  import -window root "$TONVELL_SHOTS/windows-start-menu.png"
+  kill $! 2>/dev/null
+fi
+
+step "silent uninstall"
+timeout 120 wine "$programs/Uninstall.exe" /S || fail "the uninstaller failed"
+for _ in $(seq 1 100); do [ -e "$programs/Tonvell.exe" ] || break; sleep 0.3; done
+[ ! -e "$programs/Tonvell.exe" ] || fail "the program is still there"
+[ ! -e "$programs" ] || fail "the program folder is left: $(ls -R "$programs")"
+[ ! -e "$entry" ] || fail "the Start-menu entry is still there"
+[ "$(od -An -c "$data/Database.txt" | tr -s ' ')" = "$(printf '5 = 5 : 1\r\n' | od -An -c | tr -s ' ')" ] ||
+  fail "the history did not stay"
+echo "PASS: installed, played from the Start menu, uninstalled; the history stays"
