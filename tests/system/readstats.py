@@ -13,25 +13,9 @@ import sys
 import time
 
 import pyatspi
+from atspi_tree import children, descendants, showing
 
 R = pyatspi
-
-
-def children(node):
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield child
-
-
-def descendants(node):
-    for child in children(node):
-        yield child
-        yield from descendants(child)
-
-
-def showing(node):
-    return node.getState().contains(R.STATE_SHOWING)
 
 
 def stats_window():

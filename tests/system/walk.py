@@ -10,6 +10,7 @@ import sys
 import time
 
 import pyatspi
+from atspi_tree import children, descendants, showing
 from gi.repository import GLib
 
 work_dir, audio_file = sys.argv[1], sys.argv[2]
@@ -38,23 +39,6 @@ def wait_for(get, timeout=20.0):
 
 def eventually(predicate, timeout=10.0):
     return bool(wait_for(predicate, timeout))
-
-
-def children(node):
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield child
-
-
-def descendants(node):
-    for child in children(node):
-        yield child
-        yield from descendants(child)
-
-
-def showing(node):
-    return node.getState().contains(pyatspi.STATE_SHOWING)
 
 
 def find(root, name, role, visible=True):
