@@ -8,6 +8,13 @@
 inline constexpr int32_t AudioRate = 44100;  // frames per second
 inline constexpr int32_t AudioChannels = 2;  // interleaved stereo, int16
 
+// How long `frames` frames last at AudioRate.
+inline std::chrono::steady_clock::duration FramesTime(int64_t frames)
+{
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::microseconds(frames * 1000000 / AudioRate));
+}
+
 class IAudioDevice {
 public:
     using Clock = std::chrono::steady_clock;

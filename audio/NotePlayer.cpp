@@ -14,12 +14,6 @@ constexpr auto Poll = std::chrono::milliseconds(50);
 // A note never holds the player longer than this, whatever the output does.
 constexpr auto NoteLimit = std::chrono::milliseconds(3 * NoteLengthMs);
 
-TNotePlayer::Clock::duration FramesTime(int64_t frames)
-{
-    return std::chrono::duration_cast<TNotePlayer::Clock::duration>(
-        std::chrono::microseconds(frames * 1000000 / AudioRate));
-}
-
 }  // namespace
 
 TNotePlayer::TNotePlayer(std::unique_ptr<IAudioDevice> device) : device_(std::move(device)) {}

@@ -42,12 +42,6 @@ Clock::time_point FromTicks(int64_t ticks)
     return Clock::time_point(Clock::duration(ticks));
 }
 
-Clock::duration FramesTime(int64_t frames)
-{
-    return std::chrono::duration_cast<Clock::duration>(
-        std::chrono::microseconds(frames * 1000000 / AudioRate));
-}
-
 std::string SdlErrorText()
 {
     const char* text = Sdl().GetError();
