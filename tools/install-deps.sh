@@ -25,7 +25,9 @@ if [ "${1:-}" = windows ]; then
     googletest
     # the installer, the font it ships, and the tests under Wine
     nsis fonts-nanum wine wine64
-    xvfb xdotool x11-utils xauth imagemagick pulseaudio pulseaudio-utils sox
+    xvfb xdotool x11-utils xauth imagemagick pulseaudio pulseaudio-utils
+    # the independent decoder the sound tests are judged against
+    sox libsox-fmt-mp3
   )
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFont>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLibraryInfo>
@@ -144,6 +145,12 @@ void ShowProblem(const Problem& problem, int argc, char** argv)
 {
     std::unique_ptr<QApplication> made;
     if (!qApp) made = std::make_unique<QApplication>(argc, argv);
+#ifdef Q_OS_WIN
+    // As in the game: Windows has no NanumGothic of its own, the program
+    // folder brings it.
+    QFontDatabase::addApplicationFont(QCoreApplication::applicationDirPath() +
+                                      QStringLiteral("/fonts/NanumGothic.ttf"));
+#endif
     // Qt's own texts (the button) in Korean, as in the game's windows.
     QTranslator translator;
     if (translator.load(QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("qtbase"),

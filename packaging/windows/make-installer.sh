@@ -22,7 +22,7 @@ cmake -G Ninja -S "$root" -B "$build" \
   -DTONVELL_WINDOWS_DEPS="$deps" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DCMAKE_BUILD_TYPE=Release -DTONVELL_INSTALL_BINDIR=. \
-  -DTONVELL_BUILD_TESTS=ON -DTONVELL_BUILD_BENCH=OFF >/dev/null
+  -DTONVELL_BUILD_TESTS=ON -DTONVELL_BUILD_BENCH=OFF -DTONVELL_BUILD_TOOLS=OFF >/dev/null
 cmake --build "$build" -j"$jobs" --target Tonvell tonvell-launcher
 
 # The program folder as it is installed, every program and DLL stripped.

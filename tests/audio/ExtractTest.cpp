@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <functional>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -162,9 +164,13 @@ uid_t PlayerUid()
 void AsPlayer(const std::function<void()>& act)
 {
     const bool root = geteuid() == 0;
-    if (root) ASSERT_EQ(seteuid(PlayerUid()), 0);
+    if (root) {
+        ASSERT_EQ(seteuid(PlayerUid()), 0);
+    }
     act();
-    if (root) ASSERT_EQ(seteuid(0), 0);
+    if (root) {
+        ASSERT_EQ(seteuid(0), 0);
+    }
 }
 
 // In a read-only folder scale.mp3 can only be written in place, and that
@@ -199,9 +205,15 @@ TEST(ExtractScale, ReadOnlyFolderRewritesOnlyASoleFileOfThePlayer)
             out.write(c.before);
         }
         ASSERT_EQ(chmod(file, c.ofAnotherUser ? 0666 : 0644), 0);
-        if (root && !c.ofAnotherUser) ASSERT_EQ(chown(file, PlayerUid(), PlayerUid()), 0);
-        if (c.hardLink) ASSERT_EQ(link(file, "scale.mp3"), 0);
-        if (root) ASSERT_EQ(chown(".", PlayerUid(), PlayerUid()), 0);
+        if (root && !c.ofAnotherUser) {
+            ASSERT_EQ(chown(file, PlayerUid(), PlayerUid()), 0);
+        }
+        if (c.hardLink) {
+            ASSERT_EQ(link(file, "scale.mp3"), 0);
+        }
+        if (root) {
+            ASSERT_EQ(chown(".", PlayerUid(), PlayerUid()), 0);
+        }
         ASSERT_EQ(chmod(".", 0555), 0);
         AsPlayer([&] {
             if (c.starts)
@@ -211,7 +223,9 @@ TEST(ExtractScale, ReadOnlyFolderRewritesOnlyASoleFileOfThePlayer)
         });
         ASSERT_EQ(chmod(".", 0755), 0);
         EXPECT_EQ(ReadFileBytes("scale.mp3"), c.starts ? asset : c.before);
-        if (c.hardLink) EXPECT_EQ(ReadFileBytes("elsewhere/tune.mp3"), c.before);
+        if (c.hardLink) {
+            EXPECT_EQ(ReadFileBytes("elsewhere/tune.mp3"), c.before);
+        }
     }
 }
 
@@ -269,6 +283,27 @@ TEST(ExtractScale, DirectoryNamedScaleMp3)
     EXPECT_TRUE(QFileInfo("scale.mp3").isDir());
 }
 
+#ifdef _WIN32
+// A folder's read-only attribute does not stop Windows from making files in
+// it. What does stop the game is another program holding scale.mp3 open and
+// sharing it with nobody: the file cannot be replaced, the start fails as for
+// any file that cannot be made, and nothing is left beside it.
+TEST(ExtractScale, FileHeldWithoutSharing)
+{
+    TempDir cwd;
+    WriteFile("scale.mp3", "old");
+    const HANDLE held = CreateFileW(L"scale.mp3", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    ExpectCannotCreate();
+    CloseHandle(held);
+    EXPECT_EQ(ReadFileBytes("scale.mp3"), "old");
+    EXPECT_EQ(QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"scale.mp3"});
+    ASSERT_NO_THROW(ExtractScale());
+    EXPECT_EQ(ReadFileBytes("scale.mp3"), AssetBytes());
+}
+#else
 TEST(ExtractScale, ReadOnlyDirectory)
 {
     TempDir cwd;
@@ -276,35 +311,31 @@ TEST(ExtractScale, ReadOnlyDirectory)
     const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                           QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
     ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(cwd.path().string()), readOnly));
-#ifndef _WIN32
     // Root writes into read-only directories: try it as an ordinary user.
     const uid_t uid = geteuid();
     if (uid == 0) {
         ASSERT_EQ(seteuid(65534), 0);
     }
-#endif
     ExpectCannotCreate();
     EXPECT_FALSE(QFileInfo::exists("scale.mp3"));
-#ifndef _WIN32
     if (uid == 0) {
         ASSERT_EQ(seteuid(0), 0);
     }
-#endif
     QFile::setPermissions(QString::fromStdString(cwd.path().string()), full);
 }
+#endif
 
+#ifndef _WIN32
+// (Windows does not remove a folder that a program is in.)
 TEST(ExtractScale, DirectoryThatIsGone)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "the current directory cannot be removed here";
-#else
     // Nothing can be created in a removed directory, whatever the user.
     TempDir cwd;
     ASSERT_TRUE(QDir().mkdir("gone"));
     ASSERT_TRUE(QDir::setCurrent("gone"));
     std::filesystem::remove(std::filesystem::path(cwd.File("gone")));
     ExpectCannotCreate();
-#endif
 }
+#endif
 
 }  // namespace

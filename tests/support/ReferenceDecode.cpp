@@ -4,6 +4,30 @@
 #include <cstring>
 #include <stdexcept>
 
+#ifdef TONVELL_REFERENCE_RAW
+
+#include <fstream>
+#include <iterator>
+
+// Under Wine there is no sox to start: sox decoded the built-in recording on
+// the build machine when the tests were built (tests/support/CMakeLists.txt),
+// and that decoding is read here.
+std::vector<int16_t> ReferenceDecode(const std::string& mp3)
+{
+    if (mp3 != TONVELL_REFERENCE_MP3)
+        throw std::runtime_error("only " + std::string(TONVELL_REFERENCE_MP3) +
+                                 " was decoded with sox for this build, not " + mp3);
+    std::ifstream in(TONVELL_REFERENCE_RAW, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.good() && !in.eof()) throw std::runtime_error("cannot read " TONVELL_REFERENCE_RAW);
+    if (bytes.empty()) throw std::runtime_error(TONVELL_REFERENCE_RAW " is missing or empty");
+    std::vector<int16_t> pcm(bytes.size() / sizeof(int16_t));
+    std::memcpy(pcm.data(), bytes.data(), pcm.size() * sizeof(int16_t));
+    return pcm;
+}
+
+#else
+
 namespace {
 
 // `text` as one word for the shell.
@@ -43,3 +67,5 @@ std::vector<int16_t> ReferenceDecode(const std::string& mp3)
     std::memcpy(pcm.data(), bytes.data(), pcm.size() * sizeof(int16_t));
     return pcm;
 }
+
+#endif

@@ -103,10 +103,13 @@ sleep 1
 step "closed with Alt+F4"
 timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null
 timeout 5 xdotool key alt+F4
-# (start /wait ends when the launcher does, and the launcher when the game
-# does.)
+# The launcher ended once the game ran (Windows has no exec); the game's
+# window goes, and with the game's end every program of the prefix has
+# ended, so the Wine server ends.
 finish 30
-[ "$rc" = 0 ] || fail "the start from the Start menu ended with $rc"
+[ "$rc" = 0 ] || fail "the launcher started from the Start menu ended with $rc"
+timeout 30 wineserver -w || fail "the game did not end after Alt+F4"
+timeout 2 xprop -id "$win" WM_NAME >/dev/null 2>&1 && fail "the main window stayed after Alt+F4"
 
 step "the note at the sink"
 sleep 1
