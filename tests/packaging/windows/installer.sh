@@ -131,12 +131,18 @@ if [ -n "${TONVELL_SHOTS:-}" ]; then
   env -u FONTCONFIG_FILE timeout 60 wine explorer "C:\\users\\$player\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs" &
   sleep 6
   import -window root "$TONVELL_SHOTS/windows-start-menu.png"
-  kill $! 2>/dev/null
+  # Closed as a player closes it, so that nothing of the prefix is running
+  # when the uninstaller comes.
+  folder=$(timeout 5 xdotool search --name '^Programs$' | tail -n1)
+  [ -n "$folder" ] && timeout 5 xdotool windowfocus --sync "$folder" 2>/dev/null && timeout 5 xdotool key alt+F4
+  timeout 30 wineserver -w || fail "the Start menu's folder did not close"
 fi
 
 step "silent uninstall"
 timeout 120 wine "$programs/Uninstall.exe" /S || fail "the uninstaller failed"
-for _ in $(seq 1 100); do [ -e "$programs/Tonvell.exe" ] || break; sleep 0.3; done
+# The uninstaller goes on in a copy of itself outside the folder it removes:
+# it is done when every program of the prefix is.
+timeout 120 wineserver -w || fail "the uninstaller did not end"
 [ ! -e "$programs/Tonvell.exe" ] || fail "the program is still there"
 [ ! -e "$programs" ] || fail "the program folder is left: $(ls -R "$programs")"
 [ ! -e "$entry" ] || fail "the Start-menu entry is still there"
