@@ -57,13 +57,10 @@ Section
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
   ; The Start-menu entry starts the launcher, which makes the data folder
-  ; when it is missing and starts the game there; the shortcut's working
-  ; folder is the same folder.
-  CreateDirectory "$APPDATA\Tonvell"
-  SetOutPath "$APPDATA\Tonvell"
+  ; %APPDATA%\Tonvell when it is missing and starts the game there. (The
+  ; shortcut's working folder is the program folder, which is always there.)
   CreateShortCut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\tonvell-launcher.exe" "" \
     "$INSTDIR\Tonvell.exe" 0 SW_SHOWNORMAL "" "${PRODUCT}"
-  SetOutPath "$INSTDIR"
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"

@@ -2,13 +2,16 @@
 # The Windows installer under Wine, as a player meets it: installed silently
 # (/S) into a fresh Wine prefix of a Korean Windows whose user name is Korean
 # and which sees none of the host's fonts; the game started through its
-# Start-menu entry; a quiz of one note played with xdotool (from a fresh
-# start the question is 5, A4); the attempt found as "5 = 5 : 1" CR LF in
+# Start-menu entry, first with a file where the data folder belongs (the
+# launcher's box, in Korean), then as it should be; a quiz of one note
+# played with xdotool (from a fresh start the question is 5, A4); the
+# attempt found as "5 = 5 : 1" CR LF in
 # %APPDATA%\Tonvell and the note heard at a private PulseAudio sink; the
 # records window without a taskbar entry of its own; the game closed with
 # Alt+F4; then a silent uninstall that removes the program and its entry and
-# leaves the history alone. With TONVELL_SHOTS set to a folder, the main
-# window, the records window and the Start menu's folder are saved there.
+# leaves the history alone. With TONVELL_SHOTS set to a folder, the
+# launcher's box, the main window, the records window and the Start menu's
+# folder are saved there.
 # Usage: installer.sh INSTALLER
 set -u
 installer=$1
@@ -70,6 +73,25 @@ done
 [ -f "$entry" ] || fail "no Start-menu entry"
 timeout 30 wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tonvell' \
   /v DisplayName >/dev/null || fail "not in the list of installed programs"
+
+[ ! -e "$data" ] || fail "the installer made $data (the launcher makes it)"
+
+step "a file where the data folder belongs: the launcher says why"
+printf 'not a folder' >"$data"
+timeout 120 wine start /wait /unix "$entry" &
+launcher_pid=$!
+box=$(main_window 60)
+[ -n "$box" ] || fail "the launcher showed no box"
+sleep 1
+[ -n "${TONVELL_SHOTS:-}" ] && mkdir -p "$TONVELL_SHOTS" &&
+  import -window root "$TONVELL_SHOTS/windows-launcher-box.png"
+timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null
+timeout 5 xdotool key Return
+# (start /wait gives no exit code of a shortcut's program.)
+wait "$launcher_pid"
+timeout 30 wineserver -w || fail "the launcher did not end after its box"
+[ "$(cat "$data")" = "not a folder" ] || fail "the file in the data folder's place was changed"
+rm "$data"
 
 step "the game from the Start menu"
 timeout 600 wine start /wait /unix "$entry" &
