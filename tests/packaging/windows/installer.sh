@@ -34,7 +34,8 @@ export WINEPREFIX=$wine_home/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,msh
 mkdir -p "$wine_home/locale"
 localedef -i ko_KR -f UTF-8 "$wine_home/locale/ko_KR.UTF-8" 2>/dev/null ||
   fail "the locale ko_KR.UTF-8 could not be made"
-export LOCPATH=$wine_home/locale LC_ALL=ko_KR.UTF-8
+# (Bash itself cannot switch to it, and says so: only the programs can.)
+{ export LOCPATH=$wine_home/locale LC_ALL=ko_KR.UTF-8; } 2>/dev/null
 export USER=$player LOGNAME=$player HOME=$wine_home
 # The host's fonts hidden from Wine: a font configuration with no folders.
 cat >"$wine_home/fonts.conf" <<'CONF'
