@@ -53,7 +53,11 @@ COMMON_OPTIONS=(
 # XML, printing, concurrency module, tablets (the +dfsg sources lack
 # wintab), image formats other than PNG, FreeType (Windows draws text with
 # GDI), Direct2D (and so no DirectWrite 3 font database, which Qt 6.4
-# builds only with it).
+# builds only with it); of the widgets, none of the views, dialogs and
+# editors the game never shows (the input dialog stays: the Windows style
+# includes its header), no undo framework, ODF or Markdown, PDF, animated
+# images, tray icon, session management, shared memory or calendars other
+# than the Gregorian.
 QT_OPTIONS=(
   -DBUILD_SHARED_LIBS=ON
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
@@ -69,6 +73,19 @@ QT_OPTIONS=(
   -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF
   -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF
   -DFEATURE_system_doubleconversion=OFF
+  -DFEATURE_graphicsview=OFF -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF
+  -DFEATURE_mdiarea=OFF -DFEATURE_dockwidget=OFF -DFEATURE_colordialog=OFF
+  -DFEATURE_filedialog=OFF -DFEATURE_fontdialog=OFF -DFEATURE_wizard=OFF
+  -DFEATURE_undoview=OFF -DFEATURE_columnview=OFF -DFEATURE_fontcombobox=OFF
+  -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF -DFEATURE_keysequenceedit=OFF
+  -DFEATURE_splashscreen=OFF -DFEATURE_toolbox=OFF -DFEATURE_commandlinkbutton=OFF
+  -DFEATURE_syntaxhighlighter=OFF -DFEATURE_datawidgetmapper=OFF
+  -DFEATURE_errormessage=OFF -DFEATURE_progressdialog=OFF
+  -DFEATURE_textodfwriter=OFF -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
+  -DFEATURE_undocommand=OFF -DFEATURE_pdf=OFF -DFEATURE_movie=OFF
+  -DFEATURE_systemtrayicon=OFF -DFEATURE_sessionmanager=OFF
+  -DFEATURE_sharedmemory=OFF -DFEATURE_systemsemaphore=OFF
+  -DFEATURE_jalalicalendar=OFF -DFEATURE_islamiccivilcalendar=OFF -DFEATURE_hijricalendar=OFF
 )
 # SDL2 as a DLL the game loads when it first opens the sound output.
 SDL2_OPTIONS=(-DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF)

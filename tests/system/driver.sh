@@ -265,8 +265,19 @@ close_and_expect_exit0() {
 # --- windows ----------------------------------------------------------------------
 # The first visible window titled $1, waited for up to $2 seconds (20 unless
 # given); nothing when none shows.
+# (Asked again until then: a search that meets a window being destroyed
+# ends with an X error, and Wine makes and drops popups as menus close.)
 window_named() {
-  timeout "${2:-20}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1
+  local end=$((SECONDS + ${2:-20})) found
+  while :; do
+    found=$(timeout 5 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+    if [ -n "$found" ]; then
+      echo "$found"
+      return 0
+    fi
+    [ "$SECONDS" -lt "$end" ] || return 0
+    sleep 0.1
+  done
 }
 
 # The first window of the program to show: the main window, or the error box
