@@ -63,7 +63,17 @@ void TNotePlayer::PlayNote(int32_t k)
             pending = device_->FramesPending();
             flowing = device_->Flowing();
         } catch (...) {}
-        if (pending <= LeadFrames) return;
+        if (pending <= LeadFrames) {
+            if (flowing) return;
+            // Nothing pending on an output that does not flow: it failed
+            // (its opening, after the note was cued). The note still takes
+            // its second, and is dropped.
+            Wait(second);
+            try {
+                device_->Stop();
+            } catch (...) {}
+            return;
+        }
         const Clock::time_point now = Clock::now();
         if ((now >= second && !flowing) || now >= start + NoteLimit) {
             try {

@@ -99,28 +99,35 @@ TEST_F(PlayerTest, NotesFollowEachOtherFrameForFrame)
     EXPECT_TRUE(SilentFrom(out, at));
 }
 
-// An output that takes nothing (stalled, gone, or still opening): the note
-// takes its second of wall clock, no more, and is then dropped, so that it
-// never sounds late.
-TEST_F(PlayerTest, NoteOnAStalledOutputTakesItsSecondAndIsDropped)
+// An output that takes nothing (stalled, gone, or still opening), or one
+// that failed after the note was cued and so has nothing pending at all: the
+// note takes its second of wall clock, no more, and is then dropped, so that
+// it never sounds late.
+TEST_F(PlayerTest, NoteOnAStalledOrFailedOutputTakesItsSecondAndIsDropped)
 {
-    device->SetFlowing(false);
-    std::vector<TNotePlayer::Clock::time_point> deadlines;
-    player->SetWaiter([&](TNotePlayer::Clock::time_point d) {
-        deadlines.push_back(d);
-        std::this_thread::sleep_until(d);
-    });
-    const auto before = TNotePlayer::Clock::now();
-    player->PlayNote(3);
-    const auto took = TNotePlayer::Clock::now() - before;
-    EXPECT_GE(took, std::chrono::milliseconds(1000));
-    ASSERT_FALSE(deadlines.empty());
-    // (the player's own second begins a moment after `before`)
-    EXPECT_LE(deadlines.back() - before, std::chrono::milliseconds(1010));
-    EXPECT_EQ(device->FramesPending(), 0);
-    device->SetFlowing(true);
-    device->Pull(4 * Chunk);
-    EXPECT_TRUE(SilentFrom(device->Output(), 0));
+    for (const bool failed : {false, true}) {
+        SCOPED_TRACE(failed ? "failed output" : "stalled output");
+        device->SetFlowing(false);
+        device->SetFailed(failed);
+        std::vector<TNotePlayer::Clock::time_point> deadlines;
+        player->SetWaiter([&](TNotePlayer::Clock::time_point d) {
+            deadlines.push_back(d);
+            std::this_thread::sleep_until(d);
+        });
+        const auto before = TNotePlayer::Clock::now();
+        player->PlayNote(3);
+        const auto took = TNotePlayer::Clock::now() - before;
+        EXPECT_GE(took, std::chrono::milliseconds(1000));
+        ASSERT_FALSE(deadlines.empty());
+        // (the player's own second begins a moment after `before`)
+        EXPECT_LE(deadlines.back() - before, std::chrono::milliseconds(1010));
+        device->SetFailed(false);
+        EXPECT_EQ(device->FramesPending(), 0);
+        device->SetFlowing(true);
+        device->ClearOutput();
+        device->Pull(4 * Chunk);
+        EXPECT_TRUE(SilentFrom(device->Output(), 0));
+    }
 }
 
 TEST_F(PlayerTest, DefaultWaitFollowsTheNote)

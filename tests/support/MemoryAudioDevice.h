@@ -19,7 +19,7 @@ public:
     void Stop() override { mixer_.Stop(); }
     int32_t PositionMs() const override { return mixer_.PositionMs(); }
     bool Playing() const override { return mixer_.Playing(); }
-    int64_t FramesPending() const override { return mixer_.FramesPending(); }
+    int64_t FramesPending() const override { return failed_ ? 0 : mixer_.FramesPending(); }
     // An output that takes frames whenever it is pulled, unless told it
     // has stalled.
     bool Flowing() const override { return flowing_; }
@@ -33,6 +33,9 @@ public:
     // Runs the simulated callback until nothing is left to hand out.
     void PullAll();
     void SetFlowing(bool flowing) { flowing_ = flowing; }
+    // An output that has failed reports nothing pending, as the SDL output
+    // does once its opening has failed.
+    void SetFailed(bool failed) { failed_ = failed; }
 
     const TPcmMixer& Mixer() const { return mixer_; }
     // Everything handed out so far (interleaved stereo), silence included.
@@ -45,5 +48,6 @@ private:
     int64_t chunk_;
     std::vector<int16_t> output_;
     bool flowing_ = true;
+    bool failed_ = false;
     bool closed_ = false;
 };
