@@ -4,6 +4,17 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace {
+
+std::vector<int16_t> Samples(const std::string& bytes)
+{
+    std::vector<int16_t> pcm(bytes.size() / sizeof(int16_t));
+    std::memcpy(pcm.data(), bytes.data(), pcm.size() * sizeof(int16_t));
+    return pcm;
+}
+
+}  // namespace
+
 #ifdef TONVELL_REFERENCE_RAW
 
 #include <fstream>
@@ -21,9 +32,7 @@ std::vector<int16_t> ReferenceDecode(const std::string& mp3)
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (!in.good() && !in.eof()) throw std::runtime_error("cannot read " TONVELL_REFERENCE_RAW);
     if (bytes.empty()) throw std::runtime_error(TONVELL_REFERENCE_RAW " is missing or empty");
-    std::vector<int16_t> pcm(bytes.size() / sizeof(int16_t));
-    std::memcpy(pcm.data(), bytes.data(), pcm.size() * sizeof(int16_t));
-    return pcm;
+    return Samples(bytes);
 }
 
 #else
@@ -63,9 +72,7 @@ std::vector<int16_t> ReferenceDecode(const std::string& mp3)
     if (pclose(pipe) != 0 || bytes.empty())
         throw std::runtime_error("sox could not decode " + mp3 +
                                  " (are sox and libsox-fmt-mp3 installed?)");
-    std::vector<int16_t> pcm(bytes.size() / sizeof(int16_t));
-    std::memcpy(pcm.data(), bytes.data(), pcm.size() * sizeof(int16_t));
-    return pcm;
+    return Samples(bytes);
 }
 
 #endif
