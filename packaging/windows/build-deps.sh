@@ -165,27 +165,21 @@ work=$cache/work-$key
 
 # A build that was stopped (the machine went down, the job was ended) goes
 # on where it stopped: a folder that was configured is built again as it is.
-build_qtbase() {
-  local src=$work/qtbase
-  if [ ! -e "$work/qtbase-build/.configured" ]; then
-    unpack "$(fetch qt6-base "${versions[0]#*=}")" "$src"
-    cmake -G Ninja -S "$src" -B "$work/qtbase-build" "${COMMON_OPTIONS[@]}" "${QT_OPTIONS[@]}" >&2
-    touch "$work/qtbase-build/.configured"
+# build_with_cmake LIB PACKAGE VERSION OPTION...
+build_with_cmake() {
+  local lib=$1 package=$2 version=$3
+  shift 3
+  if [ ! -e "$work/$lib-build/.configured" ]; then
+    unpack "$(fetch "$package" "$version")" "$work/$lib"
+    cmake -G Ninja -S "$work/$lib" -B "$work/$lib-build" "${COMMON_OPTIONS[@]}" "$@" >&2
+    touch "$work/$lib-build/.configured"
   fi
-  cmake --build "$work/qtbase-build" -j"$jobs" >&2
-  cmake --install "$work/qtbase-build" >&2
+  cmake --build "$work/$lib-build" -j"$jobs" >&2
+  cmake --install "$work/$lib-build" >&2
 }
 
-build_sdl2() {
-  local src=$work/sdl2
-  if [ ! -e "$work/sdl2-build/.configured" ]; then
-    unpack "$(fetch libsdl2 "${versions[1]#*=}")" "$src"
-    cmake -G Ninja -S "$src" -B "$work/sdl2-build" "${COMMON_OPTIONS[@]}" "${SDL2_OPTIONS[@]}" >&2
-    touch "$work/sdl2-build/.configured"
-  fi
-  cmake --build "$work/sdl2-build" -j"$jobs" >&2
-  cmake --install "$work/sdl2-build" >&2
-}
+build_qtbase() { build_with_cmake qtbase qt6-base "${versions[0]#*=}" "${QT_OPTIONS[@]}"; }
+build_sdl2() { build_with_cmake sdl2 libsdl2 "${versions[1]#*=}" "${SDL2_OPTIONS[@]}"; }
 
 build_mpg123() {
   local src=$work/mpg123
