@@ -63,17 +63,11 @@ void TNotePlayer::PlayNote(int32_t k)
             pending = device_->FramesPending();
             flowing = device_->Flowing();
         } catch (...) {}
-        if (pending <= LeadFrames) {
-            if (flowing) return;
-            // Nothing pending on an output that does not flow: it failed
-            // (its opening, after the note was cued). The note still takes
-            // its second, and is dropped.
-            Wait(second);
-            try {
-                device_->Stop();
-            } catch (...) {}
-            return;
-        }
+        // Handed over to an output that takes it: the next note can be cued.
+        // Nothing pending on an output that does not flow means that it
+        // failed after the cue (its opening): the note still takes its
+        // second, as on a stalled output, and is dropped.
+        if (pending <= LeadFrames && flowing) return;
         const Clock::time_point now = Clock::now();
         if ((now >= second && !flowing) || now >= start + NoteLimit) {
             try {
@@ -81,7 +75,8 @@ void TNotePlayer::PlayNote(int32_t k)
             } catch (...) {}
             return;
         }
-        Clock::time_point next = std::min(now + FramesTime(pending - LeadFrames), now + Poll);
+        Clock::time_point next = now + Poll;
+        if (pending > LeadFrames) next = std::min(next, now + FramesTime(pending - LeadFrames));
         if (!flowing && now < second) next = std::min(next, second);
         Wait(next);
     }
