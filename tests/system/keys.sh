@@ -26,8 +26,8 @@ audio=$work/notes.raw
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$audio
 
 # The letter keys type Hangul jamo (the two-set layout), nothing Latin.
-# Loaded once the program runs: Xvfb goes back to its own keymap whenever
-# its last client leaves.
+# Loaded once the program runs, as a player switches layouts while it is
+# open.
 mkdir -p "$xkb/symbols"
 cat >"$xkb/symbols/hangul" <<'XKB'
 xkb_symbols "jamo" {

@@ -3,11 +3,23 @@
 # start_xvfb: starts a private X server on a display number that Xvfb picks
 # itself (so scripts running side by side never share one), waits until it
 # answers, exports DISPLAY and sets xvfb_pid; the caller stops it by that pid.
-# Returns 1 when no server came up.
+# Returns 1 when no server came up and answered (after a second try).
+# The server never resets: by default it resets whenever its last client
+# leaves, and drops every connection still being set up as it does, so the
+# program started right after the check below could find the display closed.
 start_xvfb() {
+  local try
+  for try in 1 2; do
+    try_xvfb && return 0
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    xvfb_pid=""
+  done
+  return 1
+}
+try_xvfb() {
   local displayfile display=""
   displayfile=$(mktemp)
-  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$displayfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset 5>"$displayfile" >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 1 100); do
     if [ -s "$displayfile" ]; then
@@ -20,10 +32,13 @@ start_xvfb() {
   rm -f "$displayfile"
   [ -n "$display" ] || return 1
   for _ in $(seq 1 50); do
-    DISPLAY=$display timeout 2 xdotool getmouselocation >/dev/null 2>&1 && break
+    if DISPLAY=$display timeout 2 xdotool getmouselocation >/dev/null 2>&1; then
+      export DISPLAY=$display
+      return 0
+    fi
     sleep 0.1
   done
-  export DISPLAY=$display
+  return 1
 }
 
 # start_pulse DIR SINK: starts a private PulseAudio server, its state and its
