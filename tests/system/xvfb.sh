@@ -8,8 +8,7 @@
 # leaves, and drops every connection still being set up as it does, so the
 # program started right after the check below could find the display closed.
 start_xvfb() {
-  local try
-  for try in 1 2; do
+  for _ in 1 2; do
     try_xvfb && return 0
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     xvfb_pid=""
