@@ -41,7 +41,6 @@ awk '/^[0-9]+\/[0-9]+ Test: / {target = $3}
      /stat::number_of_executed_units/ {print target ": " $2 " executions without a finding"}' \
   build-fuzz/Testing/Temporary/LastTest.log
 
-
 # The Windows build: the installer cross-built with MinGW-w64 (Qt, SDL2 and
 # mpg123 from Debian's sources are built once into a cache outside the
 # checkout, which a fresh machine fills on its first run), and its tests

@@ -5,13 +5,12 @@
 # Start-menu entry, first with a file where the data folder belongs (the
 # launcher's box, in Korean), then as it should be; a quiz of one note
 # played with xdotool (from a fresh start the question is 5, A4); the
-# attempt found as "5 = 5 : 1" CR LF in
-# %APPDATA%\Tonvell and the note heard at a private PulseAudio sink; the
-# records window without a taskbar entry of its own; the game closed with
-# Alt+F4; then a silent uninstall that removes the program and its entry and
-# leaves the history alone. With TONVELL_SHOTS set to a folder, the
-# launcher's box, the main window, the records window and the Start menu's
-# folder are saved there.
+# attempt found as "5 = 5 : 1" CR LF in %APPDATA%\Tonvell and the note
+# heard at a private PulseAudio sink; the records window without a taskbar
+# entry of its own; the game closed with Alt+F4; then a silent uninstall
+# that removes the program and its entry and leaves the history alone. With
+# TONVELL_SHOTS set to a folder, the launcher's box, the main window, the
+# records window and the Start menu's folder are saved there.
 # Usage: installer.sh INSTALLER
 set -u
 installer=$1
