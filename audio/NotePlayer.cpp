@@ -11,8 +11,6 @@ constexpr int64_t LeadFrames =
     static_cast<int64_t>(AudioRate) * TNotePlayer::HandOverLead.count() / 1000;
 // While a note is handed out the player looks at the output this often.
 constexpr auto Poll = std::chrono::milliseconds(50);
-// A note never holds the player longer than this, whatever the output does.
-constexpr auto NoteLimit = std::chrono::milliseconds(3 * NoteLengthMs);
 
 }  // namespace
 
@@ -69,7 +67,7 @@ void TNotePlayer::PlayNote(int32_t k)
         // second, as on a stalled output, and is dropped.
         if (pending <= LeadFrames && flowing) return;
         const Clock::time_point now = Clock::now();
-        if ((now >= second && !flowing) || now >= start + NoteLimit) {
+        if ((now >= second && !flowing) || now >= start + TNotePlayer::NoteLimit) {
             try {
                 device_->Stop();
             } catch (...) {}
@@ -78,7 +76,7 @@ void TNotePlayer::PlayNote(int32_t k)
         Clock::time_point next = now + Poll;
         if (pending > LeadFrames) next = std::min(next, now + FramesTime(pending - LeadFrames));
         if (!flowing && now < second) next = std::min(next, second);
-        Wait(next);
+        Wait(std::min(next, start + TNotePlayer::NoteLimit));
     }
 }
 
@@ -92,6 +90,14 @@ void TNotePlayer::WaitHeard()
         return;
     }
     if (heard > Clock::now()) Wait(heard);
+}
+
+void TNotePlayer::Stop()
+{
+    if (!device_) return;
+    try {
+        device_->Stop();
+    } catch (...) {}
 }
 
 void TNotePlayer::PlayAll()

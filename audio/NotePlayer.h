@@ -24,6 +24,9 @@ public:
     // PlayNote returns this long before the output has taken the whole note,
     // so that a note played next is cued behind it in time.
     static constexpr std::chrono::milliseconds HandOverLead{200};
+    // A note never holds the player longer than this after it was cued,
+    // whatever the output does.
+    static constexpr std::chrono::milliseconds NoteLimit{3 * NoteLengthMs};
 
     explicit TNotePlayer(std::unique_ptr<IAudioDevice> device);
     ~TNotePlayer() override;
@@ -40,6 +43,8 @@ public:
     void PlayNote(int32_t k) override;
     // Waits until every note played has been heard.
     void WaitHeard();
+    // Stops whatever sounds, dropping the notes cued.
+    void Stop();
     // Seek to 0 and play; returns at once.
     void PlayAll();
     // One tick of the stop guard: stop once the position reaches 10000 ms,

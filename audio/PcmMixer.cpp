@@ -66,6 +66,13 @@ int64_t TPcmMixer::FramesPending() const
     return pending;
 }
 
+int64_t TPcmMixer::FramesToPlayEnd() const
+{
+    if (!playing_) return 0;
+    if (left_ > 0) return left_;
+    return std::max<int64_t>(total_ - pos_, 0);
+}
+
 int32_t TPcmMixer::PositionMs() const
 {
     // To the nearest millisecond, so that a seek to t reads back as t.

@@ -40,6 +40,13 @@ public:
     // Frames of limited plays not handed out yet, those cued behind
     // included; 0 when nothing or an unlimited play is on.
     int64_t FramesPending() const;
+    // Frames the play on now still has before it ends or hands over to the
+    // next cued play (to the recording's end for an unlimited one); 0 when
+    // nothing plays.
+    int64_t FramesToPlayEnd() const;
+    // Whether the play on now is limited (a note) rather than the whole
+    // recording.
+    bool PlayLimited() const { return playing_ && left_ > 0; }
 
     // Fills `frames` frames of `out` (interleaved stereo) as the output
     // callback does: the recording while playing, silence after it. Returns

@@ -1,6 +1,7 @@
 #define SDL_MAIN_HANDLED
 #include "SdlAudioDevice.h"
 
+#include "PcmMixer.h"
 #include "SdlLibrary.h"
 
 #include <QByteArray>
@@ -10,13 +11,16 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace {
 
-// While something plays, the device's thread looks again this often.
-constexpr auto WhilePlaying = std::chrono::milliseconds(250);
+constexpr uint64_t NoMark = std::numeric_limits<uint64_t>::max();
+constexpr auto Never = std::chrono::steady_clock::time_point::max();
 
 std::atomic<bool> abandoned{false};
 
@@ -42,29 +46,16 @@ Clock::time_point FromTicks(int64_t ticks)
     return Clock::time_point(Clock::duration(ticks));
 }
 
-std::string SdlErrorText()
-{
-    const char* text = Sdl().GetError();
-    return text && *text ? text : "Unknown error code";
-}
-
-// The callback's side of the live stream, locked while the mixer is
-// touched; no lock at all when there is no stream (no callback runs then).
-class StreamLock {
-public:
-    explicit StreamLock(uint32_t stream) : stream_(stream)
+// SDL's per-thread data (its error text) is handed back before a thread of
+// ours ends: SDL did not make the thread.
+struct ThreadDataRelease {
+    TSdlAudioDevice::Library library;
+    ~ThreadDataRelease()
     {
-        if (stream_) Sdl().LockAudioDevice(stream_);
+        try {
+            library().TLSCleanup();
+        } catch (...) {}
     }
-    ~StreamLock()
-    {
-        if (stream_) Sdl().UnlockAudioDevice(stream_);
-    }
-    StreamLock(const StreamLock&) = delete;
-    StreamLock& operator=(const StreamLock&) = delete;
-
-private:
-    uint32_t stream_;
 };
 
 }  // namespace
@@ -74,179 +65,448 @@ bool SoundOutputAbandoned()
     return abandoned.load();
 }
 
-// One opening of the output. Only the live stream's callback touches the
-// mixer; a retired one hands out silence until it is closed.
+// One opening of the output and its ring. The output's thread writes the
+// frames and the marks; the callback reads them and writes the counters
+// below them. The object lives until SDL has closed the stream and no
+// reader holds it.
 struct TSdlAudioDevice::Stream {
-    Shared* shared = nullptr;
     uint32_t id = 0;
-    std::atomic<bool> live{true};
-    std::atomic<int64_t> handed{0};    // frames the callback has handed out, silence included
-    std::atomic<int64_t> firstAt{0};   // when the callback first ran
-    std::atomic<int64_t> lastAt{0};    // when it last ran
-    std::atomic<int64_t> soundEnd{0};  // the stream's frame where the latest play ended
+    std::unique_ptr<int16_t[]> ring{new int16_t[RingFrames * AudioChannels]()};
+    // The ring's indexes count frames from the stream's start; they only grow.
+    std::atomic<uint64_t> written{0};  // output's thread: frames mixed in
+    std::atomic<uint64_t> skipTo{0};   // output's thread: the callback reads on from here
+    std::atomic<uint64_t> taken{0};    // callback: frames handed on from the ring
+    std::atomic<bool> live{true};      // false once retired: silence only
+    // Output's thread: where in the ring the latest play that started at
+    // once begins, and where the sound mixed in so far ends.
+    std::atomic<uint64_t> startMark{NoMark};
+    std::atomic<uint64_t> endMark{NoMark};
+    // Callback.
+    std::atomic<int64_t> handed{0};     // frames handed out, silence included
+    std::atomic<int64_t> firstAt{0};    // when it first ran
+    std::atomic<int64_t> lastAt{0};     // when it last ran
+    std::atomic<int64_t> startedAt{0};  // when it handed out startMark
+    std::atomic<int64_t> endHanded{0};  // the stream's frame just past endMark
+    std::atomic<int64_t> endAt{0};      // when it handed that out
+
+    static void Callback(void* self, uint8_t* out, int len);
 };
 
-// What the device and its thread share. The thread holds it too, so that a
-// thread stuck in a sound server outlives the device without harm.
+void TSdlAudioDevice::Stream::Callback(void* self, uint8_t* out, int len)
+{
+    auto* stream = static_cast<Stream*>(self);
+    const int64_t now = Ticks(Clock::now());
+    const auto frames =
+        static_cast<uint64_t>(len / static_cast<int>(AudioChannels * sizeof(int16_t)));
+    if (stream->firstAt.load(std::memory_order_relaxed) == 0)
+        stream->firstAt.store(now, std::memory_order_relaxed);
+    stream->lastAt.store(now, std::memory_order_relaxed);
+    const int64_t handed = stream->handed.load(std::memory_order_relaxed);
+    auto* to = reinterpret_cast<int16_t*>(out);
+
+    uint64_t r = stream->taken.load(std::memory_order_relaxed);
+    r = std::max(r, stream->skipTo.load(std::memory_order_acquire));
+    uint64_t n = 0;
+    if (stream->live.load(std::memory_order_acquire)) {
+        const uint64_t w = stream->written.load(std::memory_order_acquire);
+        n = std::min(frames, w > r ? w - r : 0);
+        // In at most two pieces: up to the ring's end, then from its start.
+        const uint64_t at = r % RingFrames;
+        const uint64_t first = std::min(n, RingFrames - at);
+        std::memcpy(to, stream->ring.get() + at * AudioChannels,
+                    first * AudioChannels * sizeof(int16_t));
+        std::memcpy(to + first * AudioChannels, stream->ring.get(),
+                    (n - first) * AudioChannels * sizeof(int16_t));
+        const uint64_t start = stream->startMark.load(std::memory_order_relaxed);
+        if (start != NoMark && start >= r && start < r + n)
+            stream->startedAt.store(now, std::memory_order_relaxed);
+        const uint64_t end = stream->endMark.load(std::memory_order_relaxed);
+        if (end != NoMark && end > r && end <= r + n) {
+            stream->endHanded.store(handed + static_cast<int64_t>(end - r),
+                                    std::memory_order_relaxed);
+            stream->endAt.store(now, std::memory_order_relaxed);
+        }
+    }
+    std::memset(to + n * AudioChannels, 0, (frames - n) * AudioChannels * sizeof(int16_t));
+    stream->taken.store(r + n, std::memory_order_release);
+    stream->handed.store(handed + static_cast<int64_t>(frames), std::memory_order_release);
+}
+
+namespace {
+
+// A stretch of the ring mixed from one place of the recording.
+struct Segment {
+    uint64_t from;  // ring index of its first frame
+    int64_t frame;  // the recording's frame there
+    bool limited;   // part of a note rather than the whole recording
+};
+
+struct Command {
+    enum Kind {
+        Seek,
+        Play,
+        Cue,
+        Stop
+    } kind;
+    int32_t ms = 0;
+    int64_t frames = 0;
+};
+
+}  // namespace
+
 struct TSdlAudioDevice::Shared {
-    explicit Shared(std::unique_ptr<IPcmSource> recording, Clock::duration idle)
-        : mixer(std::move(recording)), idleClose(idle)
+    Shared(std::unique_ptr<IPcmSource> recording, const Options& options)
+        : mixer(std::move(recording)), total(mixer.TotalFrames()), idleClose(options.idleClose),
+          library(options.library)
     {}
 
+    const TSdlLibrary& Lib() const { return library(); }
+
+    // --- Owned by the output's thread alone -------------------------------
+    TPcmMixer mixer;
+    const int64_t total;  // the recording's length, read by both threads
+    const Clock::duration idleClose;
+    const Library library;
+    std::shared_ptr<Stream> live;  // the stream that sounds, if any
+    std::deque<Segment> segments;  // what the live ring holds, oldest first
+    Clock::time_point soundAt{};   // a play started or was cut
+    Clock::time_point endedAt{};   // a retired stream handed out its sound's end
+
+    // --- Shared by the window's thread and the output's thread ------------
     enum class Start {
         Pending,
         Opened,
         Failed
     };
-
-    TPcmMixer mixer;
-    const Clock::duration idleClose;
-    mutable std::mutex mutex;  // everything below but the atomics
+    mutable std::mutex mutex;
     std::condition_variable wake;
     Start start = Start::Pending;
     std::string startError;
-    bool giveUp = false;                           // the start-up stopped waiting for the check
-    bool open = false;                             // between start-up and Close
-    bool done = false;                             // the thread has closed everything
-    std::unique_ptr<Stream> stream;                // the live output, if any
-    bool openWanted = false;                       // a play waits for a stream
-    bool opening = false;                          // the thread is opening one
-    std::vector<std::unique_ptr<Stream>> retired;  // waiting to be closed
-    int opens = 0;
-    int closing = 0;                  // being closed by the thread
-    Clock::time_point soundAt{};      // a play started or was cut
-    std::atomic<int64_t> endedAt{0};  // when the callback handed out a play's last frame
-    std::atomic<int64_t> startedAt{0};
+    bool giveUp = false;           // the start-up stopped waiting for the check
+    bool open = false;             // between start-up and Close
+    bool done = false;             // the output's thread has closed everything
+    std::deque<Command> commands;  // posted, not yet carried out (the front one may be under way)
+    // What the output's thread last published.
+    struct View {
+        std::shared_ptr<Stream> stream;
+        bool opening = false;
+        uint64_t written = 0;
+        std::vector<Segment> segments;
+        int64_t mixerPending = 0;  // frames of notes not mixed into the ring yet
+        bool mixerPlaying = false;
+        int64_t position = 0;  // the mixer's, in frames
+        int opens = 0;
+    } view;
+    struct Closer {
+        std::thread thread;
+        bool done = false;
+    };
+    std::vector<std::unique_ptr<Closer>>
+        closers;  // the list is the output's thread's; `done` under mutex
 
-    static void Callback(void* self, uint8_t* out, int len);
     static void Run(const std::shared_ptr<Shared>& s);
 
-    // Opens a stream, paused; null with SDL's error text left when it
-    // cannot.
-    std::unique_ptr<Stream> OpenStream();
-    // Takes the live stream off the mixer and hands it to the thread to
-    // close. Needs mutex.
-    void RetireStream();
-    // The live stream's SDL device, or 0. Needs mutex.
-    uint32_t LiveId() const { return stream ? stream->id : 0; }
-    // The last moment something sounded. Needs mutex.
-    Clock::time_point QuietSince() const
-    {
-        return std::max(soundAt, FromTicks(endedAt.load(std::memory_order_relaxed)));
-    }
-    // Whether the live stream's callback runs. Needs mutex.
-    bool LiveFlowing(Clock::time_point now) const
-    {
-        if (!stream) return false;
-        const int64_t last = stream->lastAt.load(std::memory_order_relaxed);
-        return last != 0 && now - FromTicks(last) < StallAfter;
-    }
-    // Starts a play through `apply` (which touches the mixer), on the live
-    // stream or on one opened for it.
-    template <class Apply>
-    void Sound(Apply apply);
-    // Closes the streams given, without the mutex held.
-    void CloseStreams(std::unique_lock<std::mutex>& lock,
-                      std::vector<std::unique_ptr<Stream>> streams);
+    // Output's thread.
+    std::shared_ptr<Stream> OpenStream();
+    // Carries out the command at the front of the queue and takes it off.
+    void Apply(const Command& c, std::unique_lock<std::mutex>& lock);
+    // Returns whether it took the command off the queue itself.
+    bool Sound(const Command& c, std::unique_lock<std::mutex>& lock);
+    void ToMixer(const Command& c);
+    void Cut();
+    void Fill();
+    void Retire(std::shared_ptr<Stream> stream);
+    void RetireLive();
+    void Reap(bool all);
+    bool RingSounds() const;
+    Clock::time_point QuietSince() const;
+    Clock::time_point NextWake() const;
+    void Housekeep();
+    void Publish();  // needs mutex
+
+    // Window's thread, mutex held: the state once every posted command is
+    // carried out, as far as it can be told now.
+    struct Outlook {
+        bool playing = false;
+        int64_t pending = 0;  // frames of notes the output has still to take
+        int64_t position = 0;
+        bool cut = false;  // what the ring holds now will not be heard
+    };
+    Outlook Look() const;
+    bool FlowingNow(Clock::time_point now) const;
 };
 
-void TSdlAudioDevice::Shared::Callback(void* self, uint8_t* out, int len)
-{
-    auto* stream = static_cast<Stream*>(self);
-    const int64_t now = Ticks(Clock::now());
-    const int64_t frames = len / static_cast<int>(AudioChannels * sizeof(int16_t));
-    if (stream->firstAt.load(std::memory_order_relaxed) == 0)
-        stream->firstAt.store(now, std::memory_order_relaxed);
-    stream->lastAt.store(now, std::memory_order_relaxed);
-    const int64_t before = stream->handed.fetch_add(frames, std::memory_order_relaxed);
-    if (!stream->live.load(std::memory_order_relaxed)) {
-        std::memset(out, 0, static_cast<size_t>(len));
-        return;
-    }
-    Shared* s = stream->shared;
-    const bool wasPlaying = s->mixer.Playing();
-    const int64_t since = s->mixer.FramesSincePlay();
-    const int64_t played = s->mixer.Mix(reinterpret_cast<int16_t*>(out), frames);
-    if (wasPlaying && since == 0 && played > 0) s->startedAt.store(now, std::memory_order_relaxed);
-    if (wasPlaying && !s->mixer.Playing()) {
-        s->endedAt.store(now, std::memory_order_relaxed);
-        stream->soundEnd.store(before + (s->mixer.FramesSincePlay() - since),
-                               std::memory_order_relaxed);
-    }
-}
+// --- The output's thread ----------------------------------------------------
 
-std::unique_ptr<TSdlAudioDevice::Stream> TSdlAudioDevice::Shared::OpenStream()
+std::shared_ptr<TSdlAudioDevice::Stream> TSdlAudioDevice::Shared::OpenStream()
 {
-    auto stream = std::make_unique<Stream>();
-    stream->shared = this;
+    auto stream = std::make_shared<Stream>();
     SDL_AudioSpec want{};
     want.freq = AudioRate;
     want.format = AUDIO_S16SYS;
     want.channels = AudioChannels;
     want.samples = BufferFrames;
-    want.callback = &Shared::Callback;
+    want.callback = &Stream::Callback;
     want.userdata = stream.get();
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to whatever the output really takes,
     // and the callback always sees this format and buffer size.
-    stream->id = Sdl().OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    stream->id = Lib().OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (stream->id == 0) return nullptr;
     return stream;
 }
 
-void TSdlAudioDevice::Shared::RetireStream()
+void TSdlAudioDevice::Shared::Retire(std::shared_ptr<Stream> stream)
 {
     if (!stream) return;
-    {
-        StreamLock live(stream->id);
-        stream->live.store(false);
+    stream->live.store(false, std::memory_order_release);
+    // Closing waits for SDL's thread and the sound server, which may take
+    // long: a thread of its own does it, and frees the stream only after.
+    auto closer = std::make_unique<Closer>();
+    Closer* c = closer.get();
+    Shared* self = this;
+    c->thread = std::thread([self, c, stream = std::move(stream)]() mutable {
+        ThreadDataRelease release{self->library};
+        self->Lib().CloseAudioDevice(stream->id);
+        stream.reset();
+        std::lock_guard<std::mutex> lock(self->mutex);
+        c->done = true;
+        self->wake.notify_all();
+    });
+    std::lock_guard<std::mutex> lock(mutex);
+    closers.push_back(std::move(closer));
+}
+
+void TSdlAudioDevice::Shared::RetireLive()
+{
+    if (!live) return;
+    endedAt = std::max(endedAt, FromTicks(live->endAt.load(std::memory_order_relaxed)));
+    segments.clear();
+    Retire(std::move(live));
+    live.reset();
+}
+
+void TSdlAudioDevice::Shared::Reap(bool all)
+{
+    for (;;) {
+        std::unique_ptr<Closer> finished;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            auto it = std::find_if(closers.begin(), closers.end(),
+                                   [&](const auto& c) { return all || c->done; });
+            if (it == closers.end()) return;
+            finished = std::move(*it);
+            closers.erase(it);
+        }
+        finished->thread.join();
     }
-    retired.push_back(std::move(stream));
+}
+
+bool TSdlAudioDevice::Shared::RingSounds() const
+{
+    if (!live) return false;
+    const uint64_t end = live->endMark.load(std::memory_order_relaxed);
+    return end != NoMark && live->taken.load(std::memory_order_acquire) < end;
+}
+
+Clock::time_point TSdlAudioDevice::Shared::QuietSince() const
+{
+    Clock::time_point t = std::max(soundAt, endedAt);
+    if (live) t = std::max(t, FromTicks(live->endAt.load(std::memory_order_relaxed)));
+    return t;
+}
+
+void TSdlAudioDevice::Shared::Cut()
+{
+    if (!live) return;
+    const uint64_t w = live->written.load(std::memory_order_relaxed);
+    live->endMark.store(NoMark, std::memory_order_relaxed);
+    live->skipTo.store(w, std::memory_order_release);
+    segments.clear();
+}
+
+void TSdlAudioDevice::Shared::ToMixer(const Command& c)
+{
+    switch (c.kind) {
+    case Command::Seek:
+        if (mixer.Playing() || RingSounds()) soundAt = Clock::now();
+        Cut();
+        mixer.Seek(c.ms);
+        break;
+    case Command::Stop:
+        if (mixer.Playing() || RingSounds()) soundAt = Clock::now();
+        Cut();
+        mixer.Stop();
+        break;
+    case Command::Play:
+        Cut();
+        mixer.Play(c.frames);
+        break;
+    case Command::Cue:
+        // A note goes behind the notes still queued; it cuts only the whole
+        // recording.
+        if (mixer.Playing() && !mixer.PlayLimited()) Cut();
+        mixer.Cue(c.ms, c.frames);
+        break;
+    }
+}
+
+bool TSdlAudioDevice::Shared::Sound(const Command& c, std::unique_lock<std::mutex>& lock)
+{
+    const Clock::time_point now = Clock::now();
+    // A stream the server has dropped (it went away) is opened anew.
+    if (live && Lib().GetAudioDeviceStatus(live->id) == SDL_AUDIO_STOPPED) RetireLive();
+    if (live && (mixer.Playing() || RingSounds() || now - QuietSince() < FreshAfter)) {
+        // Right behind a sound: on the same stream, so nothing of the sound
+        // before is cut and a note follows it on the next frame.
+        ToMixer(c);
+        soundAt = now;
+        return false;
+    }
+    // After a quiet spell, or with no stream: the play waits in the mixer
+    // for a fresh stream. A play left from an opening that failed is
+    // dropped, not played behind.
+    RetireLive();
+    mixer.Stop();
+    ToMixer(c);
+    soundAt = now;
+
+    // The command is carried out as far as the window can see; the opening
+    // may take long.
+    lock.lock();
+    commands.pop_front();
+    view.opening = true;
+    Publish();
+    lock.unlock();
+    std::shared_ptr<Stream> fresh = OpenStream();
+    if (!fresh) {
+        bool closing;
+        {
+            std::lock_guard<std::mutex> g(mutex);
+            closing = !closers.empty();
+        }
+        if (closing) {
+            // Some outputs take one stream at a time: the old one goes first.
+            Reap(true);
+            fresh = OpenStream();
+        }
+    }
+    if (!fresh) {
+        // The play that asked for it stays silent; the next one tries again.
+        Lib().ClearError();
+        mixer.Stop();
+    } else {
+        live = std::move(fresh);
+        lock.lock();
+        ++view.opens;
+        lock.unlock();
+        // Filled before it starts: its very first callback hands out the
+        // play's first frame.
+        Fill();
+        Lib().PauseAudioDevice(live->id, 0);
+    }
+    lock.lock();
+    view.opening = false;
+    Publish();
+    lock.unlock();
+    return true;
+}
+
+void TSdlAudioDevice::Shared::Apply(const Command& c, std::unique_lock<std::mutex>& lock)
+{
+    bool taken = false;
+    if (c.kind == Command::Play || c.kind == Command::Cue)
+        taken = Sound(c, lock);
+    else
+        ToMixer(c);
+    Fill();
+    lock.lock();
+    if (!taken) commands.pop_front();
+    Publish();
     wake.notify_all();
 }
 
-void TSdlAudioDevice::Shared::CloseStreams(std::unique_lock<std::mutex>& lock,
-                                           std::vector<std::unique_ptr<Stream>> streams)
+void TSdlAudioDevice::Shared::Fill()
 {
-    // Closing waits for the stream's thread (SDL lets the output drain for
-    // two buffers); the commands go on meanwhile.
-    closing += static_cast<int>(streams.size());
-    lock.unlock();
-    for (const auto& stream : streams) Sdl().CloseAudioDevice(stream->id);
-    lock.lock();
-    closing -= static_cast<int>(streams.size());
-    wake.notify_all();
+    if (!live) return;
+    Stream& s = *live;
+    uint64_t w = s.written.load(std::memory_order_relaxed);
+    const uint64_t r = s.taken.load(std::memory_order_acquire);
+    const uint64_t from = std::max(r, s.skipTo.load(std::memory_order_relaxed));
+    while (mixer.Playing()) {
+        const int64_t queued = static_cast<int64_t>(w - from);
+        const int64_t room =
+            std::min<int64_t>(RingAhead - queued, RingFrames - static_cast<int64_t>(w - r));
+        const int64_t wrap = RingFrames - static_cast<int64_t>(w % RingFrames);
+        const int64_t n = std::min({room, wrap, mixer.FramesToPlayEnd()});
+        if (n <= 0) break;
+        segments.push_back({w, mixer.PositionFrames(), mixer.PlayLimited()});
+        if (mixer.FramesSincePlay() == 0 && w == from)
+            s.startMark.store(w, std::memory_order_relaxed);
+        mixer.Mix(s.ring.get() + (w % RingFrames) * AudioChannels, n);
+        w += static_cast<uint64_t>(n);
+        s.endMark.store(w, std::memory_order_relaxed);
+        s.written.store(w, std::memory_order_release);
+    }
+    // What the callback has passed is of no more use.
+    while (segments.size() > 1 && segments[1].from <= r) segments.pop_front();
+}
+
+void TSdlAudioDevice::Shared::Housekeep()
+{
+    Reap(false);
+    if (live && !mixer.Playing() && !RingSounds() && Clock::now() - QuietSince() >= idleClose)
+        RetireLive();
+}
+
+Clock::time_point TSdlAudioDevice::Shared::NextWake() const
+{
+    if (!live) return Never;
+    const Clock::time_point now = Clock::now();
+    const uint64_t w = live->written.load(std::memory_order_relaxed);
+    const uint64_t from = std::max(live->taken.load(std::memory_order_acquire),
+                                   live->skipTo.load(std::memory_order_relaxed));
+    const auto queued = static_cast<int64_t>(w - std::min(w, from));
+    if (mixer.Playing()) {
+        // Topped up once half of what is queued has gone.
+        const int64_t wait = std::max<int64_t>(queued - RingAhead / 2, BufferFrames / 2);
+        return now + FramesTime(wait);
+    }
+    // Quiet once the ring has played out; closed after the idle time.
+    if (RingSounds()) return now + FramesTime(queued) + std::chrono::milliseconds(10);
+    return QuietSince() + idleClose;
+}
+
+void TSdlAudioDevice::Shared::Publish()
+{
+    view.stream = live;
+    view.written = live ? live->written.load(std::memory_order_relaxed) : 0;
+    view.segments.assign(segments.begin(), segments.end());
+    view.mixerPending = mixer.FramesPending();
+    view.mixerPlaying = mixer.Playing();
+    view.position = mixer.PositionFrames();
 }
 
 void TSdlAudioDevice::Shared::Run(const std::shared_ptr<Shared>& s)
 {
-    // SDL's per-thread data (its error text) is handed back before the
-    // thread ends: SDL did not make this thread.
-    struct ThreadDataRelease {
-        ~ThreadDataRelease()
-        {
-            try {
-                Sdl().TLSCleanup();
-            } catch (...) {}
-        }
-    } release;
+    ThreadDataRelease release{s->library};
 
     // The start-up check: SDL loaded, the audio subsystem started and one
     // stream opened, each of which may wait for the sound server.
-    std::unique_ptr<Stream> check;
+    std::shared_ptr<Stream> check;
     std::string error;
     try {
-        const TSdlLibrary& sdl = Sdl();
+        const TSdlLibrary& sdl = s->Lib();
         (void)QueueLengthSet;
         sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         sdl.SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tonvell");
         sdl.ClearError();
         if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            error = SdlErrorText();
+            error = sdl.GetError() && *sdl.GetError() ? sdl.GetError() : "Unknown error code";
         } else {
             check = s->OpenStream();
             if (!check) {
-                error = SdlErrorText();
+                error = sdl.GetError() && *sdl.GetError() ? sdl.GetError() : "Unknown error code";
                 sdl.QuitSubSystem(SDL_INIT_AUDIO);
             }
         }
@@ -262,107 +522,131 @@ void TSdlAudioDevice::Shared::Run(const std::shared_ptr<Shared>& s)
         if (check) {
             // Answered after the start-up gave up on it.
             lock.unlock();
-            Sdl().CloseAudioDevice(check->id);
-            Sdl().QuitSubSystem(SDL_INIT_AUDIO);
+            s->Lib().CloseAudioDevice(check->id);
+            s->Lib().QuitSubSystem(SDL_INIT_AUDIO);
         }
         return;
     }
-    ++s->opens;
+    s->view.opens = 1;
     s->open = true;
     s->start = Shared::Start::Opened;
-    check->live.store(false);
-    s->retired.push_back(std::move(check));
     s->wake.notify_all();
+    lock.unlock();
+    s->Retire(std::move(check));
+    lock.lock();
 
     while (s->open) {
-        if (s->openWanted) {
-            s->openWanted = false;
-            s->opening = true;
+        if (!s->commands.empty()) {
+            // The command stays in the queue, where the window sees it,
+            // until it has been carried out.
+            const Command c = s->commands.front();
             lock.unlock();
-            std::unique_ptr<Stream> fresh = s->OpenStream();
-            lock.lock();
-            if (!fresh && !s->retired.empty()) {
-                // Some outputs take one stream at a time: the old one goes
-                // first.
-                s->CloseStreams(lock, std::move(s->retired));
-                s->retired.clear();
-                lock.unlock();
-                fresh = s->OpenStream();
-                lock.lock();
-            }
-            s->opening = false;
-            if (!fresh) {
-                // The play that asked for it stays silent; the next one
-                // tries again.
-                Sdl().ClearError();
-            } else if (!s->open) {
-                // Opened after Close gave up waiting: closed again below.
-                s->retired.push_back(std::move(fresh));
-            } else {
-                ++s->opens;
-                // The new stream opened paused; it takes the play waiting
-                // for it and then starts, so its very first callback hands
-                // out the play's first frame.
-                s->RetireStream();
-                s->stream = std::move(fresh);
-                Sdl().PauseAudioDevice(s->stream->id, 0);
-            }
-            s->wake.notify_all();
+            s->Apply(c, lock);
             continue;
         }
-        if (!s->retired.empty()) {
-            s->CloseStreams(lock, std::move(s->retired));
-            s->retired.clear();
-            continue;
-        }
-        if (!s->stream) {
+        lock.unlock();
+        s->Fill();
+        s->Housekeep();
+        const Clock::time_point next = s->NextWake();
+        lock.lock();
+        s->Publish();
+        s->wake.notify_all();
+        if (!s->commands.empty() || !s->open) continue;
+        if (next == Never)
             s->wake.wait(lock);
-            continue;
-        }
-        bool playing;
-        {
-            StreamLock live(s->stream->id);
-            playing = s->mixer.Playing();
-        }
-        if (playing) {
-            s->wake.wait_for(lock, WhilePlaying);
-            continue;
-        }
-        const Clock::time_point quietSince = s->QuietSince();
-        if (Clock::now() - quietSince >= s->idleClose) {
-            s->RetireStream();
-            continue;
-        }
-        s->wake.wait_until(lock, quietSince + s->idleClose);
+        else
+            s->wake.wait_until(lock, next);
     }
 
     // Closing: every stream, then the subsystem.
-    std::vector<std::unique_ptr<Stream>> all = std::move(s->retired);
-    s->retired.clear();
-    if (s->stream) all.push_back(std::move(s->stream));
-    s->CloseStreams(lock, std::move(all));
     lock.unlock();
-    Sdl().QuitSubSystem(SDL_INIT_AUDIO);
+    s->RetireLive();
+    s->Reap(true);
+    s->Lib().QuitSubSystem(SDL_INIT_AUDIO);
     lock.lock();
+    s->Publish();
     s->done = true;
     s->wake.notify_all();
 }
 
-TSdlAudioDevice::TSdlAudioDevice(std::unique_ptr<IPcmSource> recording, Clock::duration idleClose,
-                                 Clock::duration startLimit)
-    : s_(std::make_shared<Shared>(std::move(recording), idleClose))
+// --- The window's thread ------------------------------------------------------
+
+TSdlAudioDevice::Shared::Outlook TSdlAudioDevice::Shared::Look() const
+{
+    Outlook o;
+    const View& v = view;
+    if (v.stream || v.opening) {
+        const uint64_t r = v.stream ? v.stream->taken.load(std::memory_order_acquire) : 0;
+        const uint64_t from =
+            v.stream ? std::max(r, v.stream->skipTo.load(std::memory_order_relaxed)) : 0;
+        int64_t ringNotes = 0;
+        int64_t position = v.position;
+        for (size_t i = 0; i < v.segments.size(); ++i) {
+            const Segment& seg = v.segments[i];
+            const uint64_t end = i + 1 < v.segments.size() ? v.segments[i + 1].from : v.written;
+            if (seg.limited && end > from)
+                ringNotes += static_cast<int64_t>(end - std::max(from, seg.from));
+            if (seg.from <= from && from < end)
+                position = std::min(seg.frame + static_cast<int64_t>(from - seg.from), total);
+        }
+        o.playing = v.mixerPlaying || from < v.written;
+        o.pending = v.mixerPending + ringNotes;
+        o.position = position;
+    } else {
+        // No stream, none coming: no callback would ever take the rest.
+        o.position = v.position;
+    }
+    // The commands not carried out yet, as they will act.
+    for (const Command& c : commands) {
+        switch (c.kind) {
+        case Command::Seek:
+            o = {false, 0, std::clamp<int64_t>(TPcmMixer::MsToFrames(c.ms), 0, total), true};
+            break;
+        case Command::Stop:
+            o.playing = false;
+            o.pending = 0;
+            o.cut = true;
+            break;
+        case Command::Play:
+            o.playing = true;
+            o.pending = c.frames > 0 ? c.frames : 0;
+            o.cut = true;
+            break;
+        case Command::Cue:
+            if (o.pending == 0) {
+                o.cut = o.cut || o.playing;
+                o.position = TPcmMixer::MsToFrames(c.ms);
+            }
+            o.pending += c.frames;
+            o.playing = true;
+            break;
+        }
+    }
+    return o;
+}
+
+bool TSdlAudioDevice::Shared::FlowingNow(Clock::time_point now) const
+{
+    if (!view.stream) return false;
+    const int64_t last = view.stream->lastAt.load(std::memory_order_relaxed);
+    return last != 0 && now - FromTicks(last) < StallAfter;
+}
+
+TSdlAudioDevice::TSdlAudioDevice(std::unique_ptr<IPcmSource> recording, Options options)
+    : s_(std::make_shared<Shared>(std::move(recording), options))
 {
     std::shared_ptr<Shared> shared = s_;
     worker_ = std::thread([shared] { Shared::Run(shared); });
     std::unique_lock<std::mutex> lock(s_->mutex);
-    if (!s_->wake.wait_for(lock, startLimit,
+    if (!s_->wake.wait_for(lock, options.startLimit,
                            [this] { return s_->start != Shared::Start::Pending; })) {
         // The sound server does not answer: the thread is left to it.
         s_->giveUp = true;
         lock.unlock();
         worker_.detach();
         abandoned.store(true);
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(startLimit).count();
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(options.startLimit).count();
         throw ESoundOutputError(std::string(SoundServerSilentText) + "\n\n" +
                                 std::to_string(seconds) + "초 동안 소리 출력이 열리지 않았습니다.");
     }
@@ -374,8 +658,16 @@ TSdlAudioDevice::TSdlAudioDevice(std::unique_ptr<IPcmSource> recording, Clock::d
     }
 }
 
+TSdlAudioDevice::TSdlAudioDevice(std::unique_ptr<IPcmSource> recording, Clock::duration idleClose)
+    : TSdlAudioDevice(std::move(recording), Options{idleClose})
+{}
+
+TSdlAudioDevice::TSdlAudioDevice(std::vector<int16_t> pcm, Options options)
+    : TSdlAudioDevice(std::make_unique<TPcmBuffer>(std::move(pcm)), options)
+{}
+
 TSdlAudioDevice::TSdlAudioDevice(std::vector<int16_t> pcm, Clock::duration idleClose)
-    : TSdlAudioDevice(std::make_unique<TPcmBuffer>(std::move(pcm)), idleClose)
+    : TSdlAudioDevice(std::make_unique<TPcmBuffer>(std::move(pcm)), Options{idleClose})
 {}
 
 TSdlAudioDevice::~TSdlAudioDevice()
@@ -383,115 +675,94 @@ TSdlAudioDevice::~TSdlAudioDevice()
     Close();
 }
 
-template <class Apply>
-void TSdlAudioDevice::Shared::Sound(Apply apply)
+namespace {
+
+template <class Shared>
+void Post(Shared& s, Command c)
 {
-    if (!open) return;
-    const Clock::time_point now = Clock::now();
-    // A stream the server has dropped (it went away) is opened anew.
-    if (stream && Sdl().GetAudioDeviceStatus(stream->id) == SDL_AUDIO_STOPPED) RetireStream();
-    if (stream) {
-        StreamLock live(stream->id);
-        // Right behind a sound: on the same stream, so nothing of the sound
-        // before is cut and a cued play follows it on the next frame.
-        if (mixer.FramesPending() > 0 || mixer.Playing() || now - QuietSince() < FreshAfter) {
-            if (mixer.FramesPending() == 0) startedAt.store(0, std::memory_order_relaxed);
-            apply();
-            soundAt = now;
-            return;
-        }
-    }
-    // After a quiet spell, or with no stream: the play waits in the mixer
-    // for a fresh stream, which the device's thread opens. A play left from
-    // an opening that failed is dropped, not played behind.
-    RetireStream();
-    if (!opening && !openWanted) mixer.Stop();
-    startedAt.store(0, std::memory_order_relaxed);
-    apply();
-    soundAt = now;
-    if (!opening) openWanted = true;
-    wake.notify_all();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.open) return;
+    s.commands.push_back(c);
+    s.wake.notify_all();
 }
+
+}  // namespace
 
 void TSdlAudioDevice::Seek(int32_t ms)
 {
-    std::lock_guard<std::mutex> lock(s_->mutex);
-    if (!s_->open) return;
-    StreamLock live(s_->LiveId());
-    if (s_->mixer.Playing()) s_->soundAt = Clock::now();
-    s_->mixer.Seek(ms);
+    Post(*s_, {Command::Seek, ms, 0});
 }
 
 void TSdlAudioDevice::Play(int64_t frameLimit)
 {
-    std::lock_guard<std::mutex> lock(s_->mutex);
-    s_->Sound([&] { s_->mixer.Play(frameLimit); });
+    Post(*s_, {Command::Play, 0, frameLimit});
 }
 
 void TSdlAudioDevice::Cue(int32_t ms, int64_t frames)
 {
-    std::lock_guard<std::mutex> lock(s_->mutex);
-    s_->Sound([&] { s_->mixer.Cue(ms, frames); });
+    if (frames > 0) Post(*s_, {Command::Cue, ms, frames});
 }
 
 void TSdlAudioDevice::Stop()
 {
-    std::lock_guard<std::mutex> lock(s_->mutex);
-    if (!s_->open) return;
-    StreamLock live(s_->LiveId());
-    if (s_->mixer.Playing()) s_->soundAt = Clock::now();
-    s_->mixer.Stop();
+    Post(*s_, {Command::Stop, 0, 0});
 }
 
 int32_t TSdlAudioDevice::PositionMs() const
 {
     std::lock_guard<std::mutex> lock(s_->mutex);
     if (!s_->open) return 0;
-    StreamLock live(s_->LiveId());
-    return s_->mixer.PositionMs();
+    const int64_t frames = s_->Look().position;
+    // To the nearest millisecond, so that a seek to t reads back as t.
+    return static_cast<int32_t>((frames * 1000 + AudioRate / 2) / AudioRate);
 }
 
 bool TSdlAudioDevice::Playing() const
 {
     std::lock_guard<std::mutex> lock(s_->mutex);
-    // No stream, none coming: no callback would ever take the rest.
-    if (!s_->stream && !s_->opening && !s_->openWanted) return false;
-    StreamLock live(s_->LiveId());
-    return s_->mixer.Playing();
+    return s_->open && s_->Look().playing;
 }
 
 int64_t TSdlAudioDevice::FramesPending() const
 {
     std::lock_guard<std::mutex> lock(s_->mutex);
-    if (!s_->stream && !s_->opening && !s_->openWanted) return 0;
-    StreamLock live(s_->LiveId());
-    return s_->mixer.FramesPending();
+    return s_->open ? s_->Look().pending : 0;
 }
 
 bool TSdlAudioDevice::Flowing() const
 {
     std::lock_guard<std::mutex> lock(s_->mutex);
-    return s_->LiveFlowing(Clock::now());
+    return s_->FlowingNow(Clock::now());
 }
 
 TSdlAudioDevice::Clock::time_point TSdlAudioDevice::HeardBy() const
 {
     std::lock_guard<std::mutex> lock(s_->mutex);
     const Clock::time_point now = Clock::now();
-    if (!s_->LiveFlowing(now)) return now;
-    const Stream& stream = *s_->stream;
-    int64_t end;
-    {
-        StreamLock live(stream.id);
-        end = s_->mixer.Playing() ? stream.handed.load() + s_->mixer.FramesPending()
-                                  : stream.soundEnd.load();
+    if (!s_->open || !s_->FlowingNow(now)) return now;
+    const Stream& stream = *s_->view.stream;
+    const Shared::Outlook o = s_->Look();
+    // The read index first, then the count of frames handed out: a callback
+    // between the two only makes the end come later.
+    const uint64_t r = stream.taken.load(std::memory_order_acquire);
+    const int64_t handed = stream.handed.load(std::memory_order_acquire);
+    const uint64_t end = stream.endMark.load(std::memory_order_relaxed);
+    const int64_t first = stream.firstAt.load(std::memory_order_relaxed);
+    const auto slack = std::chrono::milliseconds(QueueMs + 100);
+    int64_t left = o.pending;
+    if (!o.cut && end != NoMark && end > r && !o.pending) left = static_cast<int64_t>(end - r);
+    if (left == 0) {
+        // Everything handed out: heard once the stream has played up to it.
+        if (o.cut || end == NoMark) return now;
+        const Clock::time_point heard =
+            FromTicks(first) + FramesTime(stream.endHanded.load(std::memory_order_relaxed));
+        return std::min(heard, now + slack);
     }
     // The stream plays its frames one after the other from its first
     // callback on; what it has not been handed yet comes at the latest
     // after the server's queue.
-    const Clock::time_point heard = FromTicks(stream.firstAt.load()) + FramesTime(end);
-    const int64_t ahead = std::max<int64_t>(end - stream.handed.load(), 0);
-    return std::min(heard, now + FramesTime(ahead) + std::chrono::milliseconds(QueueMs + 100));
+    const Clock::time_point heard = FromTicks(first) + FramesTime(handed + left);
+    return std::min(heard, now + FramesTime(left) + slack);
 }
 
 void TSdlAudioDevice::Close()
@@ -499,6 +770,7 @@ void TSdlAudioDevice::Close()
     std::unique_lock<std::mutex> lock(s_->mutex);
     if (!s_->open) return;
     s_->open = false;
+    s_->commands.clear();
     s_->wake.notify_all();
     if (s_->wake.wait_for(lock, CloseLimit, [this] { return s_->done; })) {
         lock.unlock();
@@ -514,17 +786,36 @@ void TSdlAudioDevice::Close()
 
 TSdlAudioDevice::Clock::time_point TSdlAudioDevice::PlayStartedAt() const
 {
-    return FromTicks(s_->startedAt.load(std::memory_order_relaxed));
+    std::lock_guard<std::mutex> lock(s_->mutex);
+    if (!s_->view.stream) return {};
+    return FromTicks(s_->view.stream->startedAt.load(std::memory_order_relaxed));
 }
 
 bool TSdlAudioDevice::StreamOpen() const
 {
     std::lock_guard<std::mutex> lock(s_->mutex);
-    return s_->stream != nullptr || !s_->retired.empty() || s_->closing > 0 || s_->opening;
+    return s_->view.stream != nullptr || s_->view.opening || !s_->closers.empty();
 }
 
 int TSdlAudioDevice::StreamOpens() const
 {
     std::lock_guard<std::mutex> lock(s_->mutex);
-    return s_->opens;
+    return s_->view.opens;
+}
+
+bool TSdlAudioDevice::Settled() const
+{
+    std::lock_guard<std::mutex> lock(s_->mutex);
+    return s_->commands.empty();
+}
+
+int64_t TSdlAudioDevice::FramesQueued() const
+{
+    std::lock_guard<std::mutex> lock(s_->mutex);
+    const Stream* stream = s_->view.stream.get();
+    if (!stream) return 0;
+    const uint64_t w = stream->written.load(std::memory_order_acquire);
+    const uint64_t r = std::max(stream->taken.load(std::memory_order_acquire),
+                                stream->skipTo.load(std::memory_order_relaxed));
+    return w > r ? static_cast<int64_t>(w - r) : 0;
 }

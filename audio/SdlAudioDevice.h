@@ -1,25 +1,38 @@
 #pragma once
-// The media device on the default sound output through SDL2. The device is
-// open from start-up to Close, but its output stream runs only while
-// something sounds and for a short while after, so that an idle game lets
-// the sound server rest: a play opens a stream when there is none, and the
-// stream is closed once the device has been quiet for IdleClose.
+// The media device on the default sound output through SDL2.
 //
-// Everything that talks to the sound server and may wait for it (loading
-// SDL, the start-up check, opening and closing streams) runs on the
-// device's own thread, never on the caller's: a sound server that has
-// stopped answering costs the window nothing. The callback, on SDL's audio
-// thread, hands out the recording while a play is on and silence otherwise.
+// Who owns what. Three threads meet here, and each piece of state has one
+// owner:
+// - The window's thread (the caller) owns nothing of the output. It posts
+//   commands (seek, play, cue, stop, close) to a queue and reads the state
+//   the output's thread publishes beside it; both sit under one mutex that
+//   only these two threads take.
+// - The output's own thread owns the SDL streams and the mixer (the
+//   recording, its decoder and the position). It takes the commands, opens
+//   and starts streams, mixes the recording into the live stream's ring and
+//   publishes what it did. Everything that may wait for the sound server
+//   (loading SDL, the start-up check, opening a stream) happens here, never
+//   on the caller's thread. A stream it retires is handed whole to a closer
+//   thread of its own, which closes it with SDL and only then frees it.
+// - SDL's callback, on SDL's audio thread, takes frames from the stream's
+//   single-producer, single-consumer ring and hands out silence when there
+//   are none. It takes no lock of ours; it shares only the ring's atomic
+//   indexes and a few atomic counters with the others.
+// A stop, a seek or a play that cuts another moves the ring's read index
+// past what was queued, so it reaches the callback at its very next buffer
+// however far the ring has been filled ahead.
 //
-// A running stream holds a deep queue at the sound server (the margin that
-// keeps a note whole on a busy machine), and whatever is played on it waits
-// behind that queue. So a play that comes after a quiet spell starts on a
-// fresh stream, which the server starts the moment its first buffer is in;
-// the old one, holding only silence, is closed. Plays that follow a sound
-// closely (the notes of a quiz) go on the same stream, right behind the
-// sound before them, cued to its very next frame.
+// The stream runs only while something sounds and for a short while after,
+// so that an idle game lets the sound server rest: a play opens a stream
+// when there is none, and the stream is closed once the device has been
+// quiet for IdleClose. A running stream holds a deep queue at the sound
+// server (the margin that keeps a note whole on a busy machine), and
+// whatever is played on it waits behind that queue. So a play that comes
+// after a quiet spell starts on a fresh stream, which the server starts the
+// moment its first buffer is in. Plays that follow a sound closely (the
+// notes of a quiz) go on the same stream, right behind the sound before
+// them, cued to its very next frame.
 #include "AudioDevice.h"
-#include "PcmMixer.h"
 #include "PcmSource.h"
 
 #include <chrono>
@@ -28,6 +41,9 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+struct TSdlLibrary;
+const TSdlLibrary& Sdl();
 
 // The sound output cannot be opened at start-up. The message says what is
 // wrong in Korean, with the sound system's own text beneath.
@@ -53,6 +69,14 @@ public:
     // one buffer broke about one note in ten, 150 ms a few in 200, 300 ms
     // none of the notes that followed others on one stream.
     static constexpr int QueueMs = 300;
+    // The ring between the output's thread and the callback: how many
+    // frames it holds, and how far the output's thread fills it ahead of
+    // the callback (the rest is room for the first frames of a play that
+    // cuts what was queued). The thread tops it up once it is half empty,
+    // so it may be held off for about a third of a second before the
+    // callback runs short.
+    static constexpr int64_t RingFrames = 32768;
+    static constexpr int64_t RingAhead = RingFrames - 4 * BufferFrames;
     // A play this long after the last sound starts on a fresh stream: the
     // queue of the old one has played out by then.
     static constexpr std::chrono::milliseconds FreshAfter{QueueMs + 100};
@@ -67,15 +91,25 @@ public:
     // A stream whose callback has not run for this long has stalled.
     static constexpr std::chrono::milliseconds StallAfter{250};
 
+    // Where the device finds SDL's functions: the library loaded on the
+    // output's thread, or (for tests) a table of stand-ins.
+    using Library = const TSdlLibrary& (*)();
+    struct Options {
+        Clock::duration idleClose = IdleClose;
+        Clock::duration startLimit = StartLimit;
+        Library library = &Sdl;
+    };
+
     // Opens the default output (44100 Hz, stereo, signed 16-bit) once to
     // see that there is one, and closes its stream again. Throws
     // ESoundOutputError when there is no output, or when the sound server
-    // has not answered within startLimit. The recording is read on the
-    // audio thread as it plays.
+    // has not answered within the start limit. The recording is read on the
+    // output's thread as it plays.
+    TSdlAudioDevice(std::unique_ptr<IPcmSource> recording, Options options);
     explicit TSdlAudioDevice(std::unique_ptr<IPcmSource> recording,
-                             Clock::duration idleClose = IdleClose,
-                             Clock::duration startLimit = StartLimit);
+                             Clock::duration idleClose = IdleClose);
     // A recording held in memory (interleaved stereo).
+    TSdlAudioDevice(std::vector<int16_t> pcm, Options options);
     explicit TSdlAudioDevice(std::vector<int16_t> pcm, Clock::duration idleClose = IdleClose);
     ~TSdlAudioDevice() override;
     TSdlAudioDevice(const TSdlAudioDevice&) = delete;
@@ -95,14 +129,20 @@ public:
     Clock::time_point HeardBy() const override;
     void Close() override;
 
-    // When the callback handed out the first frame of the latest play
-    // (Clock's epoch until it has).
+    // When the callback handed out the first frame of the latest play that
+    // started at once (Clock's epoch until it has).
     Clock::time_point PlayStartedAt() const;
-    // Whether an output stream is open at this moment.
+    // Whether an output stream is open at this moment (or being opened or
+    // closed).
     bool StreamOpen() const;
     // How many times a stream has been opened, the check at start-up
     // included.
     int StreamOpens() const;
+    // Whether the output's thread has taken every command posted so far.
+    bool Settled() const;
+    // Frames mixed into the live stream's ring that its callback has not
+    // taken yet.
+    int64_t FramesQueued() const;
 
     struct Stream;
     struct Shared;

@@ -129,7 +129,7 @@ bool Presses(QObject* target, QWidget* window, const QKeyEvent& key)
 
 }  // namespace
 
-bool TInputHold::RepeatOfAPress(QWindow* window, const QEvent* event)
+bool TInputHold::IsRepeat(const QEvent* event)
 {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
@@ -143,11 +143,16 @@ bool TInputHold::RepeatOfAPress(QWindow* window, const QEvent* event)
     else if (seen.key != 0 && seen.time != 0 && seen.key == lastRelease_.key &&
              seen.time == lastRelease_.time)
         repeat = true;
-    if (!repeat) return false;
+    return repeat;
+}
+
+bool TInputHold::PressesNow(QWindow* window, const QEvent* event)
+{
     QObject* target = QWidget::keyboardGrabber();
     if (!target) target = window->focusObject();
     QWidget* widget = qobject_cast<QWidget*>(target);
-    return Presses(target, widget ? widget->window() : nullptr, *key);
+    return Presses(target, widget ? widget->window() : nullptr,
+                   *static_cast<const QKeyEvent*>(event));
 }
 
 TInputHold::TInputHold(QObject* parent, std::function<bool()> waiting,
@@ -165,8 +170,21 @@ void TInputHold::Deliver()
         held_.pop_front();
         if (next.window && !BlockedByModal(next.window)) {
             const std::unique_ptr<QEvent> event = next.make();
+            if (next.repeat && PressesNow(next.window, event.get())) continue;
             QCoreApplication::sendEvent(next.window, event.get());
         }
+    }
+}
+
+void TInputHold::DeliverOnly(const std::function<bool(QWindow*, const QEvent&)>& accept)
+{
+    std::deque<Held> held;
+    held.swap(held_);
+    for (Held& next : held) {
+        if (!next.window) continue;
+        const std::unique_ptr<QEvent> event = next.make();
+        if (next.repeat && PressesNow(next.window, event.get())) continue;
+        if (accept(next.window, *event)) QCoreApplication::sendEvent(next.window, event.get());
     }
 }
 
@@ -183,9 +201,10 @@ bool TInputHold::eventFilter(QObject* receiver, QEvent* event)
     // Input from the window system reaches a window first; handed on input
     // is sent again, not spontaneous, and passes.
     if (!event->spontaneous() || !receiver->isWindowType() || !IsInput(event->type())) return false;
-    if (RepeatOfAPress(static_cast<QWindow*>(receiver), event)) return true;
-    if (closing_() || (!waiting_() && held_.empty())) return false;
-    held_.push_back({static_cast<QWindow*>(receiver), Copy(event)});
+    auto* window = static_cast<QWindow*>(receiver);
+    const bool repeat = IsRepeat(event);
+    if (closing_() || (!waiting_() && held_.empty())) return repeat && PressesNow(window, event);
+    held_.push_back({window, Copy(event), repeat});
     if (!waiting_()) ScheduleDelivery();
     return true;
 }

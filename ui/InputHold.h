@@ -26,7 +26,10 @@
 // An auto-repeat is a press that Qt marks as one, or a press of a keyboard's
 // key (one with a scan code) that comes at the very time of its release: the X server repeats a
 // held key as a release and a press at one time, and Qt marks only those whose press it has already
-// read when it reads the release.
+// read when it reads the release. Whether a key event is a repeat is told by
+// the key's own events, once, as it comes; whether it would press something
+// is told when it is handled, by the focus then: a repeat held behind a note
+// and behind a Tab that moves the focus to the picture is dropped there.
 class TInputHold : public QObject {
 public:
     // `waiting`: a note sounds now; `closing`: the program is ending, and
@@ -39,15 +42,19 @@ public:
     void Deliver();
     // Hands the held input on once the events now queued have run.
     void ScheduleDelivery();
-    void Drop() { held_.clear(); }
+    // Hands on now, whatever sounds and even while closing, the held input
+    // that `accept` takes, in order; the rest is dropped.
+    void DeliverOnly(const std::function<bool(QWindow*, const QEvent&)>& accept);
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override;
 
 private:
-    // Whether a key event is an auto-repeat of a key that presses something
-    // in its window; notes each release on the way.
-    bool RepeatOfAPress(QWindow* window, const QEvent* event);
+    // Whether a key event is an auto-repeat, by the key's own events; notes
+    // each release on the way.
+    bool IsRepeat(const QEvent* event);
+    // Whether a key event would press something in its window now.
+    static bool PressesNow(QWindow* window, const QEvent* event);
 
     struct Release {
         uint32_t key = 0;  // the native scan code
@@ -58,6 +65,7 @@ private:
     struct Held {
         QPointer<QWindow> window;
         std::function<std::unique_ptr<QEvent>()> make;
+        bool repeat = false;  // an auto-repeat of a key
     };
 
     std::function<bool()> waiting_;

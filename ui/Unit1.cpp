@@ -20,6 +20,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
@@ -279,9 +280,26 @@ void TMainForm::DescribeControls()
 
 // --- Handlers -------------------------------------------------------------------
 
+// A handler that may wait while notes sound. A close that comes meanwhile
+// is finished once the outermost such handler has returned.
+class TMainForm::Busy {
+public:
+    explicit Busy(TMainForm* form) : form_(form) { ++form_->busy_; }
+    ~Busy()
+    {
+        if (--form_->busy_ == 0 && form_->closePending_) form_->FinishClose();
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    TMainForm* form_;
+};
+
 void TMainForm::StartClick()
 {
     if (closing_) return;
+    Busy busy(this);
     Guarded([this] { StartQuiz(Edit_Roop->text().toStdString()); });
     // Input waits until the last question has been heard to its end.
     WaitHeard();
@@ -290,6 +308,7 @@ void TMainForm::StartClick()
 void TMainForm::Button3Click()
 {
     if (closing_) return;
+    Busy busy(this);
     Guarded([] { ReplayQuiz(); });
     WaitHeard();
 }
@@ -308,8 +327,8 @@ void TMainForm::KeyboardMouseMove(int32_t X, int32_t)
 
 void TMainForm::KeyboardMouseUp(Qt::MouseButton, int32_t X, int32_t)
 {
-    // Clicks still waiting when the window began to close are not answers.
-    if (closing_) return;
+    // Once the window closes, only the answers held until then count.
+    if (closing_ && !draining_) return;
     if (const std::optional<int32_t> key = KeyAt(X)) AnswerFromKeyboard(*key);
 }
 
@@ -317,8 +336,8 @@ bool TMainForm::KeyboardKeyDown(const QKeyEvent& Key)
 {
     const TPictureKey what = PictureKeyOf(Key);
     if (what == TPictureKey::None) return false;
-    // Keys still waiting when the window began to close are not answers.
-    if (closing_) return true;
+    // Once the window closes, only the answers held until then count.
+    if (closing_ && !draining_) return true;
     // The keys the picture shows: 0 to 8 in one octave (8 the sliver), 0 to
     // 14 in two.
     const TRangeLayout& layout = RangeLayoutOf(OneOctave);
@@ -354,11 +373,15 @@ bool TMainForm::KeyboardKeyDown(const QKeyEvent& Key)
 
 void TMainForm::AnswerFromKeyboard(int32_t key)
 {
+    Busy busy(this);
     Guarded([this, key] {
         const AnswerOutcome outcome = AnswerKey(key);
         if (!outcome.recordError.empty() && !closing_)
             ShowException(QString::fromStdString(outcome.recordError));
     });
+    // The answer's note is heard to its end before the input held behind
+    // it, and the hand, move on.
+    WaitHeard();
 }
 
 void TMainForm::StoperTimer()
@@ -545,29 +568,77 @@ void TMainForm::WaitHeard()
 
 void TMainForm::StopSound()
 {
-    TNotePlayer* player = Mid_Play->Player();
-    IAudioDevice* device = player ? player->Device() : nullptr;
-    if (!device) return;
-    try {
-        device->Stop();
-    } catch (...) {}
+    if (TNotePlayer* player = Mid_Play->Player()) player->Stop();
 }
 
 // --- Window events ------------------------------------------------------------------
 
 void TMainForm::closeEvent(QCloseEvent* e)
 {
-    e->accept();
-    if (closing_) return;
+    if (closing_) {
+        e->setAccepted(!closePending_);
+        return;
+    }
     closing_ = true;
     Stoper->stop();
-    // The program ends now: the note that sounds stops, the quiz plays no
-    // further note, and input held behind the note is never answered.
+    // The program ends now: the note that sounds stops and the quiz plays
+    // no further note. The answers already given are kept: once the handler
+    // that waits for the note has returned, they are judged and recorded.
     ConnectQuiz(nullptr, this);
     StopSound();
-    if (inputHold_) inputHold_->Drop();
     if (waitLoop_) waitLoop_->quit();
+    if (busy_ > 0) {
+        // The window stays until then, so that the answers reach it as
+        // they came.
+        closePending_ = true;
+        e->ignore();
+        return;
+    }
+    e->accept();
+    FinishClose();
+}
+
+void TMainForm::FinishClose()
+{
+    closePending_ = false;
+    // The answers held behind the notes, in order and without sound: clicks
+    // released on the picture and answer keys pressed while it had the
+    // focus. Nothing else held is run.
+    if (inputHold_) {
+        draining_ = true;
+        QWindow* window = windowHandle();
+        inputHold_->DeliverOnly([this, window](QWindow* to, const QEvent& event) {
+            return to == window && MayHoldAnAnswer(event);
+        });
+        draining_ = false;
+    }
+    hide();
     emit Closed();
+}
+
+bool TMainForm::MayHoldAnAnswer(const QEvent& event) const
+{
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease: {
+        // Pressed or released over the menu bar, it would open a menu.
+        const auto& mouse = static_cast<const QMouseEvent&>(event);
+        const QWidget* at = childAt(mouse.position().toPoint());
+        for (; at; at = at->parentWidget())
+            if (at == MainMenu1) return false;
+        return true;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        // Tab and the like still move the focus, so that each answer key
+        // goes where it went when it was pressed; keys with Alt or Ctrl
+        // would open a menu or edit.
+        const auto& key = static_cast<const QKeyEvent&>(event);
+        return !(key.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier));
+    }
+    default:
+        return false;
+    }
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)

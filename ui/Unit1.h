@@ -142,7 +142,18 @@ private:
     // Tells assistive technology which key the hand is on.
     void DescribeMarkedKey();
 
+    class Busy;
+    // Ends the program once the handlers that wait for notes have returned,
+    // after the answers held behind them.
+    void FinishClose();
+    // Whether a held event may answer a key (or move the focus to the
+    // picture first) when it is handed on at the close.
+    bool MayHoldAnAnswer(const QEvent& event) const;
+
     TInputHold* inputHold_ = nullptr;
+    int busy_ = 0;
+    bool closePending_ = false;
+    bool draining_ = false;
     QEventLoop* waitLoop_ = nullptr;
     int waitDepth_ = 0;
     bool guardTickHeld_ = false;

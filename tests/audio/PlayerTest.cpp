@@ -130,6 +130,28 @@ TEST_F(PlayerTest, NoteOnAStalledOrFailedOutputTakesItsSecondAndIsDropped)
     }
 }
 
+// An output that flows but never takes the note: the player gives up on it
+// at the note's limit after the cue, and no wait it asks for lies beyond.
+TEST_F(PlayerTest, ANoteNeverTakenHoldsThePlayerNoLongerThanItsLimit)
+{
+    std::vector<TNotePlayer::Clock::time_point> deadlines;
+    TNotePlayer::Clock::time_point firstWait{};  // after the cue
+    player->SetWaiter([&](TNotePlayer::Clock::time_point d) {
+        if (deadlines.empty()) firstWait = TNotePlayer::Clock::now();
+        deadlines.push_back(d);
+        std::this_thread::sleep_until(d);
+    });
+    const auto before = TNotePlayer::Clock::now();
+    player->PlayNote(6);
+    const auto after = TNotePlayer::Clock::now();
+    ASSERT_FALSE(deadlines.empty());
+    for (const auto& d : deadlines) EXPECT_LE(d - firstWait, TNotePlayer::NoteLimit);
+    EXPECT_GE(after - before, TNotePlayer::NoteLimit);
+    // Dropped, not left to sound late.
+    EXPECT_EQ(device->FramesPending(), 0);
+    EXPECT_FALSE(device->Mixer().Playing());
+}
+
 TEST_F(PlayerTest, DefaultWaitFollowsTheNote)
 {
     // No waiter: the player sleeps; the output here takes nothing, so the

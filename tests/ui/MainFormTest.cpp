@@ -54,6 +54,8 @@ struct Probe {
     bool closed = false;
     bool realPlay = false;            // play through TNotePlayer (one real second)
     std::function<void()> afterNote;  // run after each note
+    // At each cue: the frames the output had taken of the notes cued before.
+    std::vector<int64_t> takenAtCue;
 };
 
 class FakeDevice : public IAudioDevice {
@@ -75,6 +77,7 @@ public:
     // An output that takes the frames in real time from the first cue on.
     void Cue(int32_t ms, int64_t frames) override
     {
+        probe_->takenAtCue.push_back(std::min(Taken(), end_));
         if (FramesPending() == 0) {
             start_ = Clock::now();
             end_ = 0;
@@ -154,7 +157,7 @@ struct KeyStroke {
     Qt::KeyboardModifiers modifiers = {};
 };
 
-// The keys the tables below type, by name: the arrows, Space, Return and
+// The keys the tables below type, by name: the arrows, Space, Tab, Return and
 // the keypad's Enter; letters as a US layout types them ("a"); the same
 // keys typing Hangul jamo ("ㅁ" is the A key's on a two-set Korean
 // keyboard), with no Qt key code of their own; "0:a" the A key without a
@@ -168,6 +171,7 @@ KeyStroke Stroke(const QString& name)
     if (name == "Left") return {Qt::Key_Left, 113, {}};
     if (name == "Right") return {Qt::Key_Right, 114, {}};
     if (name == "Space") return {Qt::Key_Space, 65, " "};
+    if (name == "Tab") return {Qt::Key_Tab, 23, "\t"};
     if (name == "Return") return {Qt::Key_Return, 36, "\r"};
     if (name == "Enter") return {Qt::Key_Enter, 104, "\r", Qt::KeypadModifier};
     if (name == "0:a") return {Qt::Key_A, 0, "a"};
@@ -948,6 +952,33 @@ private slots:
         QCOMPARE(form_->State->accessibleName(), QString("결과: 실패"));
     }
 
+    // Whether a key is held down is told by its own events, not by the
+    // focus when they came: Tab Tab and a held A, all made while the quiz
+    // sounds with 시작 focused (where A does nothing), answer once on the
+    // picture that the Tabs reach first.
+    void heldKeyBehindTabsAnswersOnce()
+    {
+        for (const bool marked : {true, false}) {
+            cleanup();
+            init();
+            probe_.realPlay = true;
+            form_->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(form_));
+            form_->Edit_Roop->setText("1");
+            form_->Start->setFocus();
+            QTimer::singleShot(200, form_, [&] {
+                Type("Tab Tab");
+                Hold("a", 12, marked);
+            });
+            form_->Start->click();
+            QTRY_COMPARE_WITH_TIMEOUT(probe_.notes, (std::vector<int32_t>{5, 0}), 4000);
+            QTest::qWait(300);
+            QCOMPARE(probe_.notes, (std::vector<int32_t>{5, 0}));
+            QCOMPARE(Records(), QByteArray("5 = 0 : 0\r\n"));
+            QVERIFY(form_->Keyboard->hasFocus());
+        }
+    }
+
     // A key held down presses a button once: its auto-repeats are dropped
     // while the button's quiz sounds and afterwards, and are not held; a
     // separate press made meanwhile is held and presses again.
@@ -1075,7 +1106,8 @@ private slots:
 
     // A request to close the window while a note sounds is not held behind
     // the input: the note stops then and there, no further note of the quiz
-    // sounds, and the clicks that waited behind the note answer nothing.
+    // sounds, and the clicks that waited behind the note are judged as
+    // answers without sound.
     void closeRequestDuringANote()
     {
         probe_.realPlay = true;
@@ -1100,13 +1132,95 @@ private slots:
         QCOMPARE(probe_.device, (std::vector<std::string>{"cue 6400 44100", "stop"}));
         QTest::qWait(100);
         QCOMPARE(probe_.notes.size(), size_t(1));
-        QCOMPARE(QuizState.AnswerIndex, 0);
-        QCOMPARE(QuizState.AnswerCount, 0);
+        // The three clicks count as answers, judged without sound; they
+        // complete no attempt of a hundred questions.
+        QCOMPARE(QuizState.AnswerIndex, 3);
+        QCOMPARE(QuizState.AnswerCount, 3);
+        QCOMPARE(QuizState.Answers[0], 5);
+        QCOMPARE(QuizState.Answers[2], 2);
         QVERIFY(Records().isEmpty());
-        // Nor does anything the handlers are given now.
+        // Nothing the handlers are given afterwards counts.
         form_->KeyboardMouseUp(Qt::LeftButton, 30, 50);
         form_->StartClick();
         QCOMPARE(probe_.notes.size(), size_t(1));
+        QCOMPARE(QuizState.AnswerIndex, 3);
+    }
+
+    // An answer's note, like a question's, is heard to its end before the
+    // input held behind it is handled: a click on 다시듣기 made while it
+    // sounds cues the questions only once the output has taken all 44,100
+    // frames of the answer, and the hand follows the pointer only then.
+    void answerHeardBeforeHeldInputMovesOn()
+    {
+        form_->Edit_Roop->setText("2");
+        form_->Start->click();  // questions 5 and 4, without sound
+        QCOMPARE(probe_.notes, (std::vector<int32_t>{5, 4}));
+        probe_.realPlay = true;
+        int32_t handBefore = -1;  // on the key clicked
+        int32_t handLate = -1;
+        QTimer::singleShot(200, form_, [&] {
+            handBefore = MarkerX;
+            QTest::mouseMove(Win(), OnKeyboard(25 * 6 + 10, 60));
+            QTest::mouseClick(Win(), Qt::LeftButton, {}, On(form_->Button3));
+        });
+        // Late in the note, past the point where the player takes the next
+        // note: the hand has not moved yet.
+        QTimer::singleShot(950, form_, [&] { handLate = MarkerX; });
+        ClickKeyboard(25 * 5 + 10);  // the first answer of two: not judged yet
+        QTRY_COMPARE(probe_.notes, (std::vector<int32_t>{5, 4, 5, 5, 4}));
+        QCOMPARE(handBefore, 25 * 5 + 9);
+        QCOMPARE(handLate, handBefore);
+        QCOMPARE(MarkerX, 25 * 6 + 9);
+        // The answer's cue, then the replay's first question cued behind the
+        // answer's whole second.
+        QCOMPARE(probe_.takenAtCue.size(), size_t(3));
+        QVERIFY2(probe_.takenAtCue[1] >= 44100, qPrintable(QString::number(probe_.takenAtCue[1])));
+        QCOMPARE(QuizState.AnswerIndex, 1);
+    }
+
+    // A close while answers wait behind a note keeps them: the answers given
+    // (clicks released on the picture, answer keys pressed while it had the
+    // focus) are judged in order without sound, every attempt they complete
+    // is recorded, nothing else held runs, and the program ends at once.
+    void closeKeepsTheAnswersAlreadyGiven()
+    {
+        for (const bool byKeys : {false, true}) {
+            const QString how = byKeys ? "keys" : "clicks";
+            cleanup();
+            init();
+            form_->Edit_Roop->setText("3");
+            form_->Start->click();  // questions 5 4 2, without sound
+            QCOMPARE(probe_.notes, (std::vector<int32_t>{5, 4, 2}));
+            if (byKeys) FocusPicture();
+            probe_.realPlay = true;
+            QSignalSpy closed(form_, &TMainForm::Closed);
+            QElapsedTimer sinceClose;
+            QTimer::singleShot(80, form_, [&] {
+                if (byKeys) {
+                    Type("g d");  // keys 4 and 2
+                } else {
+                    ClickKeyboard(25 * 4 + 10);
+                    ClickKeyboard(25 * 2 + 10);
+                }
+                QTest::mouseClick(Win(), Qt::LeftButton, {}, On(form_->Start));  // not run
+                ClickKeyboard(25 * 7 + 10);  // the next attempt's first answer
+                sinceClose.start();
+                Win()->close();  // as the window system asks it
+            });
+            if (byKeys)
+                Type("h");  // key 5
+            else
+                ClickKeyboard(25 * 5 + 10);
+            QCOMPARE(closed.count(), 1);
+            QVERIFY2(sinceClose.elapsed() < 1000, qPrintable(how));
+            QVERIFY(!form_->isVisible());
+            // Only the first answer sounded; the quiz was not started again.
+            QCOMPARE(probe_.notes, (std::vector<int32_t>{5, 4, 2, 5}));
+            QCOMPARE(Records(), QByteArray("5 4 2 = 5 4 2 : 1\r\n"));
+            QCOMPARE(QuizState.AnswerIndex, 1);
+            QCOMPARE(QuizState.Answers[0], 7);
+            QCOMPARE(form_->State->text(), QString("성공"));
+        }
     }
 
     void shutdownClosesTheDevice()
