@@ -390,6 +390,37 @@ private slots:
         QVERIFY(db_->Memo1->horizontalScrollBar()->isVisible());
         QVERIFY(db_->Memo1->verticalScrollBar()->isVisible());
     }
+
+    // A record wider than the sideways scrolling reaches (2^31 pixels; made
+    // so here by a font of 4,000 pixels, so that a file of 600 KB does it):
+    // the view's error leaves ShowRecords before anything is laid out, the
+    // window stays hidden with its text, and the file as it was. The same
+    // record in the window's own font is shown.
+    void recordTooWideToScrollIsRefused()
+    {
+        QByteArray notes;
+        for (int i = 0; i < 150000; ++i) notes += "1 ";
+        const QByteArray file = "2 = 2 : 1\r\n" + notes + "= " + notes + ": 1\r\n";
+        WriteFile(RecordsFileName, file);
+        const QFont font = db_->Memo1->font();
+        QFont huge = font;
+        huge.setPixelSize(4000);
+        db_->Memo1->setFont(huge);
+        try {
+            db_->ShowRecords();
+            QFAIL("no error");
+        } catch (const std::runtime_error& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QString("Text exceeds memo capacity"));
+        }
+        QVERIFY(!db_->isVisible());
+        QCOMPARE(Text(), QString("Memo1"));
+        QCOMPARE(FileBytes(RecordsFileName), file);
+
+        db_->Memo1->setFont(font);
+        db_->ShowRecords();
+        QVERIFY(db_->isVisible());
+        QCOMPARE(db_->Memo1->lineCount(), 2);
+    }
 };
 
 // The text view on its own: the context menu's edits, mouse selection and
