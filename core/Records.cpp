@@ -203,9 +203,11 @@ bool Reset(TReadFile& file)
             moved = result == MoveResult::Moved;
         }
         if (!moved) {
+            // (Deleted while open here, a file on Windows keeps its name
+            // until it is closed.)
             std::error_code ec;
-            std::filesystem::remove(RecordsFileName, ec);
-            gone = !read.known || !(FileIdOf(RecordsFileName) == read);
+            const bool removed = std::filesystem::remove(RecordsFileName, ec);
+            gone = removed || !read.known || !(FileIdOf(RecordsFileName) == read);
         }
     }
     if (locked) file.UnlockWriters();

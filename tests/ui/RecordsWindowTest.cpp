@@ -33,7 +33,10 @@
 #include <QWindow>
 
 #include <functional>
+
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -168,6 +171,29 @@ private slots:
         QCOMPARE(Text(), view);
         QCOMPARE(db_->Memo1->lineCount(), view.count('\n') + 1);
         QCOMPARE(QFile::exists(QString::fromLatin1(RecordsFileName)), kept);
+    }
+
+    // A damaged history in a folder the player may not write (under root,
+    // the player is the user nobody): after the two reset lines, a third
+    // says that it could not be set aside, and it stays as it was.
+    void damagedHistoryThatCannotBeSetAside()
+    {
+        const QByteArray file("2 = 2 : 1\r\n\r\n");
+        WriteFile(RecordsFileName, file);
+        const bool root = geteuid() == 0;
+        bool ok = !root || (chown(".", 65534, 65534) == 0 &&
+                            chown(RecordsFileName, 65534, 65534) == 0 && seteuid(65534) == 0);
+        ok = ok && chmod(".", 0555) == 0;
+        if (ok) db_->ShowRecords();
+        QCOMPARE(chmod(".", 0755), 0);
+        if (root) QCOMPARE(seteuid(0), 0);
+        QVERIFY(ok);
+        QCOMPARE(Text(), QString(TamperedLine1) + "\n" + TamperedLine2 + "\n" + TamperedLine3);
+        QCOMPARE(FileBytes(RecordsFileName), file);
+        // Once it can be, it is set aside.
+        db_->ShowRecords();
+        QCOMPARE(Text(), QString(TamperedLine1) + "\n" + TamperedLine2);
+        QVERIFY(!QFile::exists(QString::fromLatin1(RecordsFileName)));
     }
 
     // A records file that is there but cannot be read: the error leaves
