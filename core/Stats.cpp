@@ -147,10 +147,14 @@ public:
 
     Step Bytes(std::string_view bytes) override
     {
-        for (const char c : bytes) {
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            const char c = bytes[i];
             if (c != ' ') {
                 if (part_ == Part::Verdict && verdictDone_) return Step::Damaged;
-                Put(c);
+                if (!Put(c)) {
+                    // More leading zeros: the whole run of them goes.
+                    while (i + 1 < bytes.size() && bytes[i + 1] == '0') ++i;
+                }
                 continue;
             }
             if (part_ == Part::Verdict) {
@@ -191,16 +195,18 @@ private:
 
     std::string_view Token() const { return {token_.data(), length_}; }
 
-    void Put(char c)
+    // Adds `c` to the token; false when it is a leading zero left out.
+    bool Put(char c)
     {
         if (length_ >= token_.size()) {
             length_ = token_.size() + 1;  // too long for any number
-            return;
+            return true;
         }
         if (c == '0' && length_ >= 2 && token_[length_ - 1] == '0' && token_[length_ - 2] == '0' &&
             OnlyLeadingZeros())
-            return;
+            return false;
         token_[length_++] = c;
+        return true;
     }
 
     // Whether the token so far is a sign or a prefix of hexadecimal, then
