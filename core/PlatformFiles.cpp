@@ -87,9 +87,38 @@ int OpenAppend(const char* path)
     errno = ENOENT;
     return -1;
 }
+// Shared for deleting too, so that a damaged history can be given another
+// name while it is open (and locked) here.
 int OpenRead(const char* path)
 {
-    return _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    const HANDLE h =
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return DescriptorOf(h, _O_RDONLY | _O_BINARY);
+}
+TFileId IdOfHandle(HANDLE h)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    TFileId id;
+    if (h == INVALID_HANDLE_VALUE || GetFileInformationByHandle(h, &info) == 0) return id;
+    id.known = true;
+    id.device = info.dwVolumeSerialNumber;
+    id.index = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return id;
+}
+TFileId IdOf(int fd)
+{
+    return IdOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
+}
+TFileId IdOfPath(const char* path)
+{
+    // Asking for no access at all stands in nobody's way.
+    const HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    const TFileId id = IdOfHandle(h);
+    CloseHandle(h);
+    return id;
 }
 int CreateNew(const char* path)
 {
@@ -270,6 +299,24 @@ int OpenAppend(const char* path)
 int OpenRead(const char* path)
 {
     return ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+TFileId IdOfStat(const struct stat& st)
+{
+    TFileId id;
+    id.known = true;
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.index = static_cast<uint64_t>(st.st_ino);
+    return id;
+}
+TFileId IdOf(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? IdOfStat(st) : TFileId{};
+}
+TFileId IdOfPath(const char* path)
+{
+    struct stat st {};
+    return ::stat(path, &st) == 0 ? IdOfStat(st) : TFileId{};
 }
 int CreateNew(const char* path)
 {
@@ -512,18 +559,32 @@ void RemoveLeftovers(const char* path)
 
 }  // namespace
 
+TFileId FileIdOf(const char* path)
+{
+    return IdOfPath(path);
+}
+
 AppendResult AppendWhole(const char* path, std::string_view data, std::string_view lineEnd)
 {
-    const int fd = OpenAppend(path);
-    if (fd < 0) return AppendResult::CannotOpen;
-    if (!IsRegular(fd)) {
+    int fd = -1;
+    for (int tries = 0;; ++tries) {
+        fd = OpenAppend(path);
+        if (fd < 0) return AppendResult::CannotOpen;
+        if (!IsRegular(fd)) {
+            Close(fd);
+            return AppendResult::CannotOpen;
+        }
+        MakeBlocking(fd);
+        if (!Lock(fd)) {
+            Close(fd);
+            return AppendResult::NotWritten;
+        }
+        // Another copy may have moved the file aside (a damaged history)
+        // while this one waited: the line belongs to what the name names now.
+        const TFileId id = IdOf(fd);
+        if (tries >= 10 || !id.known || IdOfPath(path) == id) break;
+        Unlock(fd);
         Close(fd);
-        return AppendResult::CannotOpen;
-    }
-    MakeBlocking(fd);
-    if (!Lock(fd)) {
-        Close(fd);
-        return AppendResult::NotWritten;
     }
 
     // Everything from here on sees the file as the other copies left it.
@@ -568,6 +629,21 @@ TReadFile::TReadFile(const char* path)
 TReadFile::~TReadFile()
 {
     if (fd_ >= 0) Close(fd_);
+}
+
+TFileId TReadFile::Id() const
+{
+    return fd_ >= 0 ? IdOf(fd_) : TFileId{};
+}
+
+bool TReadFile::LockWriters()
+{
+    return fd_ >= 0 && Lock(fd_);
+}
+
+void TReadFile::UnlockWriters()
+{
+    if (fd_ >= 0) Unlock(fd_);
 }
 
 long long TReadFile::Read(char* buffer, size_t size)

@@ -4,7 +4,20 @@
 // apart: it is the one place that talks to the operating system's file calls
 // directly (non-blocking opens, file locks, renames).
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+
+// Which file a name leads to: the same file has the same identity under any
+// of its names (device and inode; on Windows, volume and file index).
+struct TFileId {
+    bool known = false;
+    uint64_t device = 0;
+    uint64_t index = 0;
+    friend bool operator==(const TFileId&, const TFileId&) = default;
+};
+
+// The file `path` names now, a link followed; not known when there is none.
+TFileId FileIdOf(const char* path);
 
 enum class AppendResult {
     Written,     // every byte is in the file
@@ -14,7 +27,10 @@ enum class AppendResult {
                  // was put back to its size before the call
 };
 
-// Appends `data` to `path` in one write; a missing file is made. When the file's last byte ends no
+// Appends `data` to `path` in one write; a missing file is made. The line
+// goes to the file the name leads to once the lock is held: a file that was
+// given another name meanwhile (a damaged history moved aside) is let go and
+// the name opened again. When the file's last byte ends no
 // line, `lineEnd` is written first, in the same write. Copies of the program
 // appending to the same file take turns (an advisory lock is held across
 // the write and any repair of a short write), so a repair never cuts a line
@@ -43,6 +59,13 @@ public:
     State state() const { return state_; }
     // Up to `size` bytes; 0 at the end of the file, -1 on an error.
     long long Read(char* buffer, size_t size);
+    // Which file is open.
+    TFileId Id() const;
+    // Takes the lock the writers of this file take around each append,
+    // waiting as they do (2 s at most); false when another holds it longer.
+    // Held only for a moment: writers give up after that long too.
+    bool LockWriters();
+    void UnlockWriters();
 
 private:
     int fd_ = -1;

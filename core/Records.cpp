@@ -37,38 +37,40 @@ const std::array<ByteKind, 256>& ByteKinds()
 }
 
 using ReadOutcome = RecordsEnd;
+using Step = TRecordsSink::Step;
 
-// Reads the records file a piece at a time and hands each line's record, in
-// order, to `take`; stops at the first damaged line. A line ends at CR LF,
-// CR or LF, and a final line end adds no empty line.
-template <class Take>
-ReadOutcome ReadRecordValues(Take take)
+// The records file's lines into `sink`, piece by piece. Reading stops where
+// the sink says or at a byte no good line holds.
+RecordsEnd ReadLines(TReadFile& file, TRecordsSink& sink)
 {
-    TReadFile file(RecordsFileName);
-    if (file.state() == TReadFile::State::Missing) return ReadOutcome::NoFile;
-    if (file.state() != TReadFile::State::Open) throw EFOpenError(RecordsFileName);
-
     const std::array<ByteKind, 256>& kinds = ByteKinds();
     std::vector<char> buffer(size_t(1) << 16);
-    std::string line;  // the line read so far
-    TRecord record;    // its value, its storage reused from line to line
     bool afterCr = false;
     bool started = false;  // something of the current line has been read
-    const auto finishLine = [&]() -> bool {
-        try {
-            ParseRecord(line, record);
-        } catch (const EConvertError&) {
-            return false;
+    // Held only to read again the end of an unfinished last line.
+    struct WritersLock {
+        TReadFile& file;
+        bool held = false;
+        ~WritersLock()
+        {
+            if (held) file.UnlockWriters();
         }
-        take(static_cast<const TRecord&>(record));
-        line.clear();
-        started = false;
-        return true;
+    } lock{file};
+    const auto ended = [](Step step) {
+        return step == Step::Damaged ? RecordsEnd::Damaged : RecordsEnd::Stopped;
     };
     for (;;) {
         const long long n = file.Read(buffer.data(), buffer.size());
         if (n < 0) throw EFOpenError(RecordsFileName);
-        if (n == 0) break;
+        if (n == 0) {
+            // A last line without its line end that would not read may be
+            // another copy's line being appended: its turn at the file is
+            // waited out, then the rest of it read.
+            if (!started || lock.held || sink.WouldEnd()) break;
+            lock.held = file.LockWriters();
+            if (!lock.held) break;
+            continue;
+        }
         const char* p = buffer.data();
         const char* const end = p + n;
         while (p < end) {
@@ -81,45 +83,151 @@ ReadOutcome ReadRecordValues(Take take)
             }
             const char* q = p;
             while (q < end && kinds[static_cast<unsigned char>(*q)] == Good) ++q;
-            line.append(p, q);
-            if (q > p) started = true;
+            if (q > p) {
+                started = true;
+                const Step step = sink.Bytes(std::string_view(p, static_cast<size_t>(q - p)));
+                if (step != Step::Go) return ended(step);
+            }
             if (q == end) break;
-            if (kinds[static_cast<unsigned char>(*q)] == Damage) return ReadOutcome::Damaged;
+            if (kinds[static_cast<unsigned char>(*q)] == Damage) return RecordsEnd::Damaged;
             afterCr = *q == '\r';
             p = q + 1;
-            if (!finishLine()) return ReadOutcome::Damaged;
+            if (!started) return RecordsEnd::Damaged;  // an empty line
+            started = false;
+            const Step step = sink.EndLine();
+            if (step != Step::Go) return ended(step);
         }
     }
-    if (started && !finishLine()) return ReadOutcome::Damaged;
-    return ReadOutcome::Whole;
+    if (started) {
+        const Step step = sink.EndLine();
+        if (step != Step::Go) return ended(step);
+    }
+    return RecordsEnd::Whole;
+}
+
+// Gathers each line whole and hands its record to `take`.
+template <class Take>
+class TRecordSink : public TRecordsSink {
+public:
+    explicit TRecordSink(Take take) : take_(std::move(take)) {}
+    Step Bytes(std::string_view bytes) override
+    {
+        line_.append(bytes);
+        return Step::Go;
+    }
+    Step EndLine() override
+    {
+        try {
+            ParseRecord(line_, record_);
+        } catch (const EConvertError&) {
+            return Step::Damaged;
+        }
+        take_(static_cast<const TRecord&>(record_));
+        line_.clear();
+        return Step::Go;
+    }
+    bool WouldEnd() const override
+    {
+        try {
+            (void)ParseRecord(line_);
+        } catch (const EConvertError&) {
+            return false;
+        }
+        return true;
+    }
+
+private:
+    Take take_;
+    std::string line_;  // the line read so far
+    TRecord record_;    // its value, its storage reused from line to line
+};
+
+// The damaged history found in this run that could be neither moved aside
+// nor deleted, while it stays under the records file's name.
+TFileId Stuck;
+
+// Opens the records file and reads it into `sink`; `then` is given the
+// file, still open, and how the reading ended.
+template <class Then>
+RecordsEnd ReadFile(TRecordsSink& sink, Then then)
+{
+    TReadFile file(RecordsFileName);
+    if (file.state() == TReadFile::State::Missing) return ReadOutcome::NoFile;
+    if (file.state() != TReadFile::State::Open) throw EFOpenError(RecordsFileName);
+    const RecordsEnd end = ReadLines(file, sink);
+    then(file, end);
+    return end;
+}
+
+// Reads the records file and hands each line's record, in order, to `take`;
+// stops at the first damaged line. `then` as for ReadFile.
+template <class Take, class Then>
+ReadOutcome ReadRecordValues(Take take, Then then)
+{
+    TRecordSink<Take> sink(std::move(take));
+    return ReadFile(sink, then);
 }
 
 // The same with the display text of each line.
-template <class Take>
-ReadOutcome ReadRecords(Take take)
+template <class Take, class Then>
+ReadOutcome ReadRecords(Take take, Then then)
 {
     std::string display;
-    return ReadRecordValues([&](const TRecord& record) {
-        display.clear();
-        AppendDisplayLine(record, display);
-        take(display);
-    });
+    return ReadRecordValues(
+        [&](const TRecord& record) {
+            display.clear();
+            AppendDisplayLine(record, display);
+            take(display);
+        },
+        then);
 }
 
 // A damaged file leaves the records file's name, so the next attempt starts
-// a new one; it is closed by now. Its bytes are kept beside it under the
-// first free name of DamagedRecordsName(1), (2), ...: no copy kept earlier
-// is ever replaced. Only when it cannot be moved is it deleted (a failed
-// delete is ignored).
-void Reset()
+// a new one. Its bytes are kept beside it under the first free name of
+// DamagedRecordsName(1), (2), ...: no copy kept earlier is ever replaced.
+// Only when it cannot be moved is it deleted. Only the file that was read
+// and found damaged (still open here) is moved, checked under the writers'
+// lock: when another copy has moved it aside already and a new history
+// stands under the name, that one stays. True when the damaged file no
+// longer has the name, false when it could be neither moved nor deleted.
+bool Reset(TReadFile& file)
 {
-    for (int n = 1; n <= MostDamagedRecords; ++n) {
-        const MoveResult moved = MoveNoReplace(RecordsFileName, DamagedRecordsName(n).c_str());
-        if (moved == MoveResult::Moved) return;
-        if (moved == MoveResult::Failed) break;
+    const bool locked = file.LockWriters();
+    const TFileId read = file.Id();
+    bool gone = true;
+    if (!read.known || FileIdOf(RecordsFileName) == read) {
+        bool moved = false;
+        for (int n = 1; n <= MostDamagedRecords && !moved; ++n) {
+            const MoveResult result = MoveNoReplace(RecordsFileName, DamagedRecordsName(n).c_str());
+            if (result == MoveResult::Failed) break;
+            moved = result == MoveResult::Moved;
+        }
+        if (!moved) {
+            // (Deleted while open here, a file on Windows keeps its name
+            // until it is closed.)
+            std::error_code ec;
+            const bool removed = std::filesystem::remove(RecordsFileName, ec);
+            gone = removed || !read.known || !(FileIdOf(RecordsFileName) == read);
+        }
     }
-    std::error_code ec;
-    std::filesystem::remove(RecordsFileName, ec);
+    if (locked) file.UnlockWriters();
+    Stuck = gone ? TFileId{} : read;
+    return gone;
+}
+
+// What a reading that found the file damaged does with it; the lines the
+// view then shows.
+template <class Push>
+void AfterReading(TReadFile& file, RecordsEnd end, Push push)
+{
+    if (end != RecordsEnd::Damaged) {
+        if (file.Id() == Stuck) Stuck = {};
+        return;
+    }
+    const bool gone = Reset(file);
+    push(TamperedLine1);
+    push(TamperedLine2);
+    if (!gone) push(TamperedLine3);
 }
 
 }  // namespace
@@ -138,6 +246,20 @@ std::string RecordLine(bool success)
 
 std::string WriteRecord(bool success)
 {
+    const std::string notWritten = std::string("Cannot write file ") + RecordsFileName;
+    // A damaged history that could not be set aside is never read past its
+    // damage: a line added behind it would be lost.
+    if (Stuck.known && FileIdOf(RecordsFileName) == Stuck) {
+        TRecordSink sink([](const TRecord&) {});
+        bool damaged = true;
+        try {
+            ReadFile(sink, [&](TReadFile& file, RecordsEnd end) {
+                damaged = end == RecordsEnd::Damaged && file.Id() == Stuck;
+            });
+        } catch (const EFOpenError&) {}
+        if (damaged) return notWritten;
+        Stuck = {};
+    }
     // A last line left without its line end is ended first: run together,
     // the two lines would read as damaged and the whole file be reset.
     switch (AppendWhole(RecordsFileName, RecordLine(success), "\r\n")) {
@@ -148,25 +270,38 @@ std::string WriteRecord(bool success)
     case AppendResult::NotWritten:
         break;
     }
-    return std::string("Cannot write file ") + RecordsFileName;
+    return notWritten;
+}
+
+TRecordsRead ReadRecordsFile(TRecordsSink& sink)
+{
+    TRecordsRead read;
+    read.End = ReadFile(sink, [&](TReadFile& file, RecordsEnd end) {
+        read.Stuck = end == RecordsEnd::Damaged && Stuck.known && file.Id() == Stuck;
+    });
+    return read;
 }
 
 RecordsEnd ForEachRecord(const std::function<void(const TRecord&)>& take)
 {
-    return ReadRecordValues(take);
+    return ReadRecordValues(take, [](TReadFile&, RecordsEnd) {});
 }
 
 std::vector<std::string> BuildRecordsView()
 {
     std::vector<std::string> view;
-    const ReadOutcome outcome = ReadRecords([&](const std::string& text) { view.push_back(text); });
+    std::vector<std::string> reset;
+    const ReadOutcome outcome =
+        ReadRecords([&](const std::string& text) { view.push_back(text); },
+                    [&](TReadFile& file, RecordsEnd end) {
+                        AfterReading(file, end, [&](const char* line) { reset.push_back(line); });
+                    });
     switch (outcome) {
     case ReadOutcome::NoFile:
         return {NoRecordsLine};
     case ReadOutcome::Damaged:
-        view = {};
-        Reset();
-        return {TamperedLine1, TamperedLine2};
+    case ReadOutcome::Stopped:
+        return reset;
     case ReadOutcome::Whole:
         break;
     }
@@ -176,17 +311,20 @@ std::vector<std::string> BuildRecordsView()
 TTextLines BuildRecordsText()
 {
     TTextLines view;
-    const ReadOutcome outcome = ReadRecords([&](const std::string& text) {
-        view.push_back(std::string_view(text).substr(0, text.size() - 1));
-    });
+    std::vector<std::string_view> reset;
+    const ReadOutcome outcome = ReadRecords(
+        [&](const std::string& text) {
+            view.push_back(std::string_view(text).substr(0, text.size() - 1));
+        },
+        [&](TReadFile& file, RecordsEnd end) {
+            AfterReading(file, end, [&](const char* line) { reset.push_back(line); });
+        });
     if (outcome == ReadOutcome::Whole) return view;
     view.clear();
-    if (outcome == ReadOutcome::Damaged) {
-        Reset();
-        view.push_back(TamperedLine1);
-        view.push_back(TamperedLine2);
-    } else {
+    if (outcome == ReadOutcome::NoFile) {
         view.push_back(NoRecordsLine);
+    } else {
+        for (const std::string_view line : reset) view.push_back(line);
     }
     return view;
 }

@@ -2,7 +2,9 @@
 // The statistics of the records file: which notes the player hears right,
 // what they take them for, and how the success rate went, for the whole
 // history and for its last 100 attempts. Counted as the file streams past,
-// in memory that does not grow with the history.
+// a line too, in memory that grows neither with the history nor with its
+// longest line: a line of more than StatsMostNotes questions or answers
+// (the game asks at most that many) ends the count there.
 #include "Notes.h"
 #include "Record.h"
 #include "Records.h"
@@ -11,6 +13,9 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The most questions, and answers, a line may have to be counted.
+inline constexpr int StatsMostNotes = 100;
 
 // The rows and columns of the counts: the 16 note slots, then one for every
 // number the reader accepts that names no slot (16 and above).
@@ -74,13 +79,20 @@ struct TStatsReport {
     TStatsFigures All;
     TStatsFigures Recent;  // the last RecentAttempts attempts
     RecordsEnd End = RecordsEnd::NoFile;
-    int64_t DamagedLine = 0;  // when End is Damaged: its line number, from 1
+    // When End is Damaged, or Stopped (a line of more than StatsMostNotes
+    // questions or answers): that line's number, from 1.
+    int64_t DamagedLine = 0;
+    // Damaged, and the records view could neither move it aside nor delete it.
+    bool Stuck = false;
 };
 
 // Counts attempts one at a time.
 class TStatsCounter {
 public:
     void Add(const TRecord& record);
+    // The same for an attempt given as its numbers.
+    void Add(const int32_t* questions, size_t questionCount, const int32_t* answers,
+             size_t answerCount, bool success);
     // The statistics of everything added so far.
     TStatsReport Result() const;
 
@@ -108,7 +120,8 @@ private:
 };
 
 // The statistics of the records file, read by the rules of the records
-// view but never changing it: reading stops at the first damaged line and
-// counts what came before. Throws EFOpenError when the file is there but
-// cannot be read.
+// view but never changing it: reading stops at the first damaged line, or
+// at a line of more than StatsMostNotes questions or answers, and counts
+// what came before. Throws EFOpenError when the file is there but cannot be
+// read.
 TStatsReport ReadStats();

@@ -158,6 +158,8 @@ void TMemo::setLines(std::vector<std::string>&& lines)
 
 void TMemo::setLines(TTextLines&& lines)
 {
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (!Fits(lines[i])) throw ECapacity();
     lines_ = std::move(lines);
     if (lines_.empty()) lines_.push_back({});
     Reset();
@@ -208,6 +210,23 @@ double TMemo::Advance(char32_t c) const
     const double w = QFontMetricsF(font()).horizontalAdvance(QString::fromUcs4(&c, 1));
     advances_.emplace(c, w);
     return w;
+}
+
+// Whether a line is narrow enough for the sideways scroll bar, whose range
+// is an int of pixels, to reach its end. Only long lines can be too wide;
+// they are measured character by character, no further than the limit.
+bool TMemo::Fits(std::string_view text) const
+{
+    if (text.size() <= LongLineBytes) return true;
+    const double most = double(INT_MAX) - 2 * TextLeft - 2;
+    double x = 0;
+    size_t at = 0;
+    int units = 0;
+    while (at < text.size()) {
+        x += Advance(NextChar(text, at, units));
+        if (x > most) return false;
+    }
+    return true;
 }
 
 // The marks of a long line, made when first asked for and kept (they take

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <compare>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +27,13 @@ class QTextLayout;
 class TMemo : public QAbstractScrollArea {
     Q_OBJECT
 public:
+    // A text the view cannot take: a line wider than its sideways scrolling
+    // reaches (2^31 pixels).
+    class ECapacity : public std::runtime_error {
+    public:
+        ECapacity() : std::runtime_error("Text exceeds memo capacity") {}
+    };
+
     // A place in the text: a line, and a column in UTF-16 units of it.
     struct Pos {
         qsizetype line = 0;
@@ -41,6 +49,8 @@ public:
     void setPlainText(const QString& text);
     // Takes the lines over as they are, without copying them; an entry's
     // closing line end is dropped, so each entry is one line of the view.
+    // Throws ECapacity, before anything is laid out and with the text as it
+    // was, when a line is too wide to be scrolled to its end.
     void setLines(std::vector<std::string>&& lines);
     void setLines(TTextLines&& lines);
 
@@ -134,6 +144,7 @@ private:
     QString Stretch(qsizetype i, const Mark& from, qsizetype to) const;
     qsizetype LineLength(qsizetype i) const;
     double LineWidth(qsizetype i) const;
+    bool Fits(std::string_view text) const;
     void Forget();
 
     TTextLines lines_;  // never empty: no text is one empty line

@@ -19,8 +19,10 @@ public:
 
     // Rebuilds the text from the records file, one record on each line of
     // the view, and shows the window (or brings it to the front). When the
-    // records file cannot be read the error leaves here, the text and the
-    // window stay as they were.
+    // records file cannot be read, or the view cannot take its text (a line
+    // too wide to scroll to its end, or too much for memory: "Text exceeds
+    // memo capacity"), the error leaves here, the text and the window stay
+    // as they were.
     void ShowRecords();
 
     // Handlers. The key handlers of the view clear the key they are given,

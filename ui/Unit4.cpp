@@ -493,7 +493,13 @@ void TStats::Fill()
                      : QStringLiteral("기록 파일의 %1번째 줄이 손상되어 그 뒤는 읽지 못했습니다. "
                                       "그 앞의 %2번까지 센 통계입니다.")
                            .arg(Count(report_.DamagedLine), Count(report_.DamagedLine - 1));
-        status += QStringLiteral(" 손상된 기록 파일은 기록보기를 열면 정리됩니다.");
+        status += report_.Stuck ? QStringLiteral(" ") + QString::fromUtf8(TamperedLine3)
+                                : QStringLiteral(" 손상된 기록 파일은 기록보기를 열면 정리됩니다.");
+    } else if (report_.End == RecordsEnd::Stopped) {
+        status = QStringLiteral("기록 파일의 %1번째 줄은 문제나 답이 %2개가 넘어 그 줄부터는 세지 "
+                                "않았습니다. 그 앞의 %3번까지 센 통계입니다.")
+                     .arg(Count(report_.DamagedLine), Count(StatsMostNotes),
+                          Count(report_.DamagedLine - 1));
     } else if (report_.All.Attempts == 0) {
         status = QStringLiteral("아직 기록이 없습니다. 문제를 풀고 나면 여기에 통계가 나옵니다.");
     }

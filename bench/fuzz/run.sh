@@ -12,7 +12,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$jobs"
 
 status=0
-for target in parse_int format_record records_view; do
+for target in parse_int format_record records_view stats; do
   work=$PWD/build-fuzz/tests/fuzz/corpus-$target
   mkdir -p "$work"
   log=$PWD/build-fuzz/tests/fuzz/long-$target.log

@@ -22,7 +22,7 @@ namespace launcher {
 namespace {
 
 // Makes `path` and whatever is missing before it.
-bool MakeFolders(const QString& path, Problem* problem)
+bool MakeFolders(const os::Path& path, Problem* problem)
 {
     switch (os::MakeFolder(path, problem)) {
     case os::Made::Yes:
@@ -32,8 +32,8 @@ bool MakeFolders(const QString& path, Problem* problem)
     case os::Made::ParentMissing:
         break;
     }
-    const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
-    const QString parent = cut <= 0 ? QString() : path.left(cut);
+    const qsizetype cut = path.lastIndexOf('/');
+    const os::Path parent = cut <= 0 ? os::Path() : path.left(cut);
     if (!parent.isEmpty() && parent != path && !MakeFolders(parent, problem)) return false;
     // The parent is a folder now; a second failure is the folder's own.
     return os::MakeFolder(path, problem) == os::Made::Yes;
@@ -97,21 +97,25 @@ Entered EnterDataFolder()
 {
     Entered entered;
     Problem problem;
-    const QString home = os::DataHome(&problem);
+    const os::Path home = os::DataHome(&problem);
     if (home.isEmpty()) {
         entered.problem = problem;
         return entered;
     }
-    entered.folder = QDir::cleanPath(home + QStringLiteral("/Tonvell"));
+    // Joined as given: the system follows "." and ".." on the way, as it
+    // would for any other program.
+    os::Path folder = home;
+    folder += "/Tonvell";
+    entered.folder = os::Shown(folder);
     problem.folder = entered.folder;
     problem.step = Problem::Step::MakeFolder;
-    if (!MakeFolders(entered.folder, &problem)) {
+    if (!MakeFolders(folder, &problem)) {
         entered.problem = problem;
         return entered;
     }
     problem.step = Problem::Step::EnterFolder;
     problem.what = entered.folder;
-    if (!os::Enter(entered.folder, &problem)) entered.problem = problem;
+    if (!os::Enter(folder, &problem)) entered.problem = problem;
     return entered;
 }
 
@@ -122,6 +126,10 @@ QString ProblemText(const Problem& problem)
     case Problem::Step::FindHome:
         return QStringLiteral("게임 기록을 둘 폴더를 정할 수 없습니다.\n\n"
                               "설정되지 않은 환경 변수: %1")
+            .arg(problem.what);
+    case Problem::Step::RelativeHome:
+        return QStringLiteral("게임 기록을 둘 폴더를 정할 수 없습니다.\n\n"
+                              "환경 변수 HOME이 절대 경로가 아닙니다: %1")
             .arg(problem.what);
     case Problem::Step::MakeFolder:
         text = QStringLiteral("게임 기록을 둘 폴더를 만들 수 없습니다.");

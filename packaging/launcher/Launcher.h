@@ -23,10 +23,11 @@ enum class Reason {
 
 struct Problem {
     enum class Step {
-        FindHome,     // no data home is known: `what` names the variables
-        MakeFolder,   // `what` is the path that could not be made
-        EnterFolder,  // `what` is the folder that could not be entered
-        StartGame,    // `what` is the game that could not be started
+        FindHome,      // no data home is known: `what` names the variables
+        RelativeHome,  // $HOME is not an absolute path: `what` is its value
+        MakeFolder,    // `what` is the path that could not be made
+        EnterFolder,   // `what` is the folder that could not be entered
+        StartGame,     // `what` is the game that could not be started
     };
     Step step = Step::FindHome;
     QString folder;  // the data folder, when known

@@ -48,51 +48,59 @@ void Fail(Problem* problem, const QString& what, int error)
     }
 }
 
-// An absolute path from the environment, or nothing.
-QString AbsoluteFromEnvironment(const char* name)
+// A path without the '/'s at its end (the root stays "/").
+QByteArray Trimmed(QByteArray path)
 {
-    const char* value = std::getenv(name);
-    if (!value || value[0] != '/') return {};
-    return QFile::decodeName(value);
+    while (path.size() > 1 && path.endsWith('/')) path.chop(1);
+    return path;
 }
 
 }  // namespace
 
-QString DataHome(Problem* problem)
+QString Shown(const Path& path)
+{
+    return QFile::decodeName(path);
+}
+
+Path DataHome(Problem* problem)
 {
     // An unset, empty or relative XDG_DATA_HOME is ignored, as the base
     // directory rules say.
-    QString home = AbsoluteFromEnvironment("XDG_DATA_HOME");
-    if (!home.isEmpty()) return home;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return Trimmed(QByteArray(xdg));
     const char* user = std::getenv("HOME");
     if (!user || !*user) {
         problem->step = Problem::Step::FindHome;
         problem->what = QStringLiteral("HOME, XDG_DATA_HOME");
         return {};
     }
-    home = QFile::decodeName(user);
-    while (home.size() > 1 && home.endsWith(QLatin1Char('/'))) home.chop(1);
-    return home == QLatin1String("/") ? QStringLiteral("/.local/share")
-                                      : home + QStringLiteral("/.local/share");
+    if (user[0] != '/') {
+        // Relative to whatever folder the launcher happens to start in:
+        // no place for a history.
+        problem->step = Problem::Step::RelativeHome;
+        problem->what = QFile::decodeName(user);
+        return {};
+    }
+    const QByteArray home = Trimmed(QByteArray(user));
+    return home == "/" ? QByteArray("/.local/share") : home + "/.local/share";
 }
 
-Made MakeFolder(const QString& path, Problem* problem)
+Made MakeFolder(const Path& path, Problem* problem)
 {
-    const QByteArray name = QFile::encodeName(path);
-    if (mkdir(name.constData(), 0700) == 0) return Made::Yes;
+    if (mkdir(path.constData(), 0700) == 0) return Made::Yes;
     const int error = errno;
     struct stat st {};
-    if (error == EEXIST && stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (error == EEXIST && stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode))
         return Made::Yes;
     // Something other than a folder stands there.
-    Fail(problem, path, error == EEXIST ? ENOTDIR : error);
+    Fail(problem, Shown(path), error == EEXIST ? ENOTDIR : error);
     return error == ENOENT || error == ENOTDIR ? Made::ParentMissing : Made::No;
 }
 
-bool Enter(const QString& folder, Problem* problem)
+bool Enter(const Path& folder, Problem* problem)
 {
-    if (chdir(QFile::encodeName(folder).constData()) == 0) return true;
-    Fail(problem, folder, errno);
+    if (chdir(folder.constData()) == 0) return true;
+    Fail(problem, Shown(folder), errno);
     return false;
 }
 

@@ -80,7 +80,12 @@ void AppendQuoted(std::wstring& line, const std::wstring& argument)
 
 }  // namespace
 
-QString DataHome(Problem* problem)
+QString Shown(const Path& path)
+{
+    return path;
+}
+
+Path DataHome(Problem* problem)
 {
     const wchar_t* value = _wgetenv(L"APPDATA");
     if (!value || !*value) {
@@ -88,10 +93,14 @@ QString DataHome(Problem* problem)
         problem->what = QStringLiteral("APPDATA");
         return {};
     }
-    return QDir::fromNativeSeparators(QString::fromWCharArray(value));
+    QString home = QDir::fromNativeSeparators(QString::fromWCharArray(value));
+    while (home.size() > 1 && home.endsWith(QLatin1Char('/')) &&
+           !home.endsWith(QLatin1String(":/")))
+        home.chop(1);
+    return home;
 }
 
-Made MakeFolder(const QString& path, Problem* problem)
+Made MakeFolder(const Path& path, Problem* problem)
 {
     const std::wstring name = Native(path);
     if (CreateDirectoryW(name.c_str(), nullptr)) return Made::Yes;
@@ -104,7 +113,7 @@ Made MakeFolder(const QString& path, Problem* problem)
     return error == ERROR_PATH_NOT_FOUND ? Made::ParentMissing : Made::No;
 }
 
-bool Enter(const QString& folder, Problem* problem)
+bool Enter(const Path& folder, Problem* problem)
 {
     if (SetCurrentDirectoryW(Native(folder).c_str())) return true;
     Fail(problem, folder, GetLastError());

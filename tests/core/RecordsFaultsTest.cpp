@@ -6,11 +6,13 @@
 #include "Quiz.h"
 #include "Records.h"
 #include "Sanitizer.h"
+#include "Stats.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -488,6 +490,168 @@ TEST_F(RecordsFaults, AppendsWaitForAnotherCopysTurn)
     close(other);
     EXPECT_EQ(attempt.get(), "");
     EXPECT_EQ(ReadFile(RecordsFileName), "1 = 1 : 1\r\n2 = 2 : 0\r\n5 = 5 : 1\r\n");
+}
+
+// The records file held by another copy, as a writer holds it for its turn.
+class OtherCopysTurn {
+public:
+    OtherCopysTurn()
+    {
+        fd_ = open(RecordsFileName, O_RDWR | O_APPEND);
+        EXPECT_GE(fd_, 0);
+        EXPECT_EQ(flock(fd_, LOCK_EX), 0);
+    }
+    ~OtherCopysTurn() { End(); }
+    void Write(const std::string& bytes)
+    {
+        EXPECT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    void End()
+    {
+        if (fd_ < 0) return;
+        flock(fd_, LOCK_UN);
+        close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Two copies look at the same damaged history. While the slower one waits
+// to set it aside, the other has moved it aside itself and played a new
+// attempt: the new history keeps its name, and the damaged one is kept
+// once, not twice.
+TEST_F(RecordsFaults, ResetMovesOnlyTheFileItRead)
+{
+    WriteFile(RecordsFileName, "1 = 1 : 1\r\n2 = 2 : 0 x\r\n");
+    OtherCopysTurn other;
+    auto slower = std::async(std::launch::async, [] { return BuildRecordsView(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The other copy's reset, then its attempt in a new file.
+    ASSERT_EQ(MoveNoReplace(RecordsFileName, DamagedRecordsName(1).c_str()), MoveResult::Moved);
+    EXPECT_EQ(PlayOneRightAttempt().recordError, "");
+    other.End();
+    EXPECT_EQ(slower.get(), (Lines{TamperedLine1, TamperedLine2}));
+    EXPECT_EQ(ReadFile(RecordsFileName), "5 = 5 : 1\r\n");
+    EXPECT_EQ(ReadFile(DamagedRecordsName(1)), "1 = 1 : 1\r\n2 = 2 : 0 x\r\n");
+    EXPECT_FALSE(std::filesystem::exists(DamagedRecordsName(2)));
+}
+
+// An attempt whose copy had the file open before another copy moved it
+// aside goes into the file under the name, not into the damaged one.
+TEST_F(RecordsFaults, AttemptWaitingForItsTurnGoesWhereTheNameLeads)
+{
+    WriteFile(RecordsFileName, "bad\r\n");
+    OtherCopysTurn other;
+    auto attempt = std::async(std::launch::async, [] { return PlayOneRightAttempt().recordError; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(MoveNoReplace(RecordsFileName, DamagedRecordsName(1).c_str()), MoveResult::Moved);
+    other.End();
+    EXPECT_EQ(attempt.get(), "");
+    EXPECT_EQ(ReadFile(RecordsFileName), "5 = 5 : 1\r\n");
+    EXPECT_EQ(ReadFile(DamagedRecordsName(1)), "bad\r\n");
+}
+
+// A last line without its line end is read as it stands, a line like any
+// other, unless another copy is appending it: then the reading waits for
+// that copy's turn to end and reads the line whole. The records view and
+// the statistics alike.
+TEST_F(RecordsFaults, UnfinishedLastLineOfAnAppendInProgressIsNoDamage)
+{
+    const std::string head = "1 = 1 : 1\r\n";
+    for (const bool view : {true, false}) {
+        SCOPED_TRACE(view ? "records view" : "statistics");
+        const auto read = [view]() -> Lines {
+            if (view) return BuildRecordsView();
+            const TStatsReport s = ReadStats();
+            return {std::to_string(static_cast<int>(s.End)), std::to_string(s.All.Attempts)};
+        };
+        const Lines whole = view ? Lines{"1옥레 = 1옥레 : 성공\n", "1옥라 = 1옥라 : 성공\n"}
+                                 : Lines{std::to_string(static_cast<int>(RecordsEnd::Whole)), "2"};
+
+        // Being appended: "5 = 5" now, " : 1" and the line end once the
+        // reader waits.
+        WriteFile(RecordsFileName, head + "5 = 5");
+        {
+            OtherCopysTurn other;
+            auto reading = std::async(std::launch::async, read);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            other.Write(" : 1\r\n");
+            other.End();
+            EXPECT_EQ(reading.get(), whole);
+        }
+        EXPECT_EQ(ReadFile(RecordsFileName), head + "5 = 5 : 1\r\n");
+
+        // Nobody appending: a last line without its line end is a line.
+        WriteFile(RecordsFileName, head + "5 = 5 : 1");
+        EXPECT_EQ(read(), whole);
+        // And damaged when it does not read.
+        WriteFile(RecordsFileName, head + "5 = 5");
+        if (view) {
+            EXPECT_EQ(read(), (Lines{TamperedLine1, TamperedLine2}));
+            EXPECT_EQ(ReadFile(DamagedRecordsName(1)), head + "5 = 5");
+            std::filesystem::remove(DamagedRecordsName(1));
+        } else {
+            EXPECT_EQ(read(), (Lines{std::to_string(static_cast<int>(RecordsEnd::Damaged)), "1"}));
+        }
+    }
+}
+
+// Runs `act` as the player: as itself, or, under root (who may write
+// anything), as the ordinary user nobody, who owns the folder and its files.
+void AsPlayer(const std::function<void()>& act)
+{
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(seteuid(65534), 0);
+    }
+    act();
+    if (root) {
+        ASSERT_EQ(seteuid(0), 0);
+    }
+}
+
+// A damaged history in a folder the player may not write: it can be
+// neither moved aside nor deleted. The view says so after the two reset
+// lines; an attempt is not written behind the damage, where no window would
+// ever show it, but reported not kept; the statistics say the same. Once
+// the folder may be written, the history is set aside and play goes on.
+TEST_F(RecordsFaults, DamagedHistoryThatCannotBeSetAsideIsToldAndNotWrittenBehind)
+{
+    const std::string damaged = "1 = 1 : 1\r\n2 = 2 : 0\r\n\r\n";
+    WriteFile(RecordsFileName, damaged);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(".", 65534, 65534), 0);
+        ASSERT_EQ(chown(RecordsFileName, 65534, 65534), 0);
+    }
+    ASSERT_EQ(chmod(".", 0555), 0);
+    AsPlayer([&] {
+        EXPECT_EQ(BuildRecordsView(), (Lines{TamperedLine1, TamperedLine2, TamperedLine3}));
+        const TTextLines text = BuildRecordsText();
+        ASSERT_EQ(text.size(), 3u);
+        EXPECT_EQ(text[2], TamperedLine3);
+        EXPECT_EQ(PlayOneRightAttempt().recordError, "Cannot write file Database.txt");
+        const TStatsReport s = ReadStats();
+        EXPECT_EQ(s.End, RecordsEnd::Damaged);
+        EXPECT_TRUE(s.Stuck);
+        EXPECT_EQ(s.DamagedLine, 3);
+    });
+    EXPECT_EQ(ReadFile(RecordsFileName), damaged);
+    ASSERT_EQ(chmod(".", 0755), 0);
+    AsPlayer([&] {
+        // Mended by hand in place: attempts are kept again.
+        WriteFile(RecordsFileName, "1 = 1 : 1\r\n");
+        EXPECT_EQ(PlayOneRightAttempt().recordError, "");
+        EXPECT_EQ(ReadFile(RecordsFileName), "1 = 1 : 1\r\n5 = 5 : 1\r\n");
+        // Damaged again, and set aside now.
+        WriteFile(RecordsFileName, damaged);
+        EXPECT_EQ(BuildRecordsView(), (Lines{TamperedLine1, TamperedLine2}));
+        EXPECT_FALSE(ReadStats().Stuck);
+        EXPECT_EQ(PlayOneRightAttempt().recordError, "");
+    });
+    EXPECT_EQ(ReadFile(DamagedRecordsName(1)), damaged);
+    EXPECT_EQ(ReadFile(RecordsFileName), "5 = 5 : 1\r\n");
 }
 
 // A disk that fills while two copies answer: the copy whose line falls

@@ -263,6 +263,61 @@ TEST_F(StatsFileTest, DamagedFileIsCountedUpToTheDamageAndKept)
     }
 }
 
+// Each line is counted as it streams past: numbers written with any number
+// of leading zeros count as their value, and a line of more than 100
+// questions or answers (more than the game asks) ends the count there,
+// whatever follows, with the line's number.
+TEST_F(StatsFileTest, LineIsCountedAsItStreams)
+{
+    const auto notes = [](int n, const std::string& word) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += word + ' ';
+        return s;
+    };
+    const std::string zeros(1 << 20, '0');
+    struct Case {
+        const char* what;
+        std::string file;
+        RecordsEnd end;
+        int64_t attempts;
+        int64_t questions;  // counted, with an answer at their position
+        int64_t right;
+    };
+    const Case cases[] = {
+        {"100 questions and 100 answers",
+         "1 = 1 : 1\r\n" + notes(100, "3") + "= " + notes(100, "3") + ": 1\r\n", RecordsEnd::Whole,
+         2, 101, 101},
+        {"101 questions", "1 = 1 : 1\r\n" + notes(101, "3") + "= 3 : 1\r\n1 = 1 : 1\r\n",
+         RecordsEnd::Stopped, 1, 1, 1},
+        {"101 answers", "1 = 1 : 1\r\n3 = " + notes(101, "3") + ": 0\r\n", RecordsEnd::Stopped, 1,
+         1, 1},
+        {"a megabyte of leading zeros in each number",
+         zeros + "5 " + zeros + "12 = $" + zeros + "5 0x" + zeros + "C :  " + zeros + "1\r\n",
+         RecordsEnd::Whole, 1, 2, 2},
+        {"leading zeros before a number too large", "1 = 1 : 1\r\n" + zeros + "12147483648 = 1 : 1",
+         RecordsEnd::Damaged, 1, 1, 1},
+        {"leading zeros before a prefix", "1 = 1 : 1\r\n000x5 = 5 : 1", RecordsEnd::Damaged, 1, 1,
+         1},
+        {"a megabyte of spaces", "1 = 1 : 1\r\n" + std::string(1 << 20, ' '), RecordsEnd::Damaged,
+         1, 1, 1},
+        {"a space after the verdict", "1 = 1 : 1\r\n1 = 1 : 1 \r\n", RecordsEnd::Damaged, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(RecordsFileName, c.file);
+        const TStatsReport s = ReadStats();
+        EXPECT_EQ(s.End, c.end);
+        EXPECT_EQ(s.All.Attempts, c.attempts);
+        EXPECT_EQ(s.All.Questions, c.questions);
+        EXPECT_EQ(s.All.Right, c.right);
+        EXPECT_EQ(s.DamagedLine, c.end == RecordsEnd::Whole ? 0 : c.attempts + 1);
+        // The records view keeps its own rule: every line that reads.
+        if (c.end == RecordsEnd::Stopped) {
+            EXPECT_EQ(ForEachRecord([](const TRecord&) {}), RecordsEnd::Whole);
+        }
+    }
+}
+
 TEST_F(StatsFileTest, UnreadableFileThrows)
 {
     std::filesystem::create_directory(RecordsFileName);

@@ -112,6 +112,35 @@ std::optional<std::string> FormatRecord(std::string_view line)
     return out;
 }
 
+Attempt ReadAttempt(std::string_view line)
+{
+    Attempt a;
+    size_t at = 0;
+    for (const std::string_view end : {"=", ":"}) {
+        std::vector<int32_t>& notes = end == "=" ? a.questions : a.answers;
+        for (;;) {
+            const size_t sp = line.find(' ', at);
+            const std::string_view t = sp == std::string_view::npos ? "" : line.substr(at, sp - at);
+            at = sp == std::string_view::npos ? at : sp + 1;
+            if (t == end) break;
+            const std::optional<int32_t> v = ParseInt(t);
+            if (!v || *v < 0) {
+                a.kind = Attempt::Kind::Damaged;
+                return a;
+            }
+            if (notes.size() == 100) {
+                a.kind = Attempt::Kind::TooMany;
+                return a;
+            }
+            notes.push_back(*v);
+        }
+    }
+    const std::optional<int32_t> verdict = ParseInt(line.substr(at));
+    if (!verdict) a.kind = Attempt::Kind::Damaged;
+    a.verdict = verdict.value_or(0);
+    return a;
+}
+
 std::vector<std::string_view> SplitLines(std::string_view data)
 {
     std::vector<std::string_view> lines;

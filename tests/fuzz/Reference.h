@@ -25,6 +25,22 @@ std::string NoteWord(int32_t note);
 // (a negative note number counts as damaged).
 std::optional<std::string> FormatRecord(std::string_view line);
 
+// How the statistics read one stored line: its numbers, or where they stop
+// it: a line that does not read (damaged), or one whose 101st question or
+// answer is met before anything in it fails to read (too many).
+struct Attempt {
+    enum class Kind {
+        Good,
+        Damaged,
+        TooMany
+    };
+    Kind kind = Kind::Good;
+    std::vector<int32_t> questions;
+    std::vector<int32_t> answers;
+    int32_t verdict = 0;
+};
+Attempt ReadAttempt(std::string_view line);
+
 // The lines of a records file: a line ends at CR LF, CR or LF; a final line
 // end adds no empty line.
 std::vector<std::string_view> SplitLines(std::string_view data);

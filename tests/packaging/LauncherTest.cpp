@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -134,6 +135,14 @@ private slots:
             << "data"
             << "-" << QStringLiteral("게임 기록을 둘 폴더를 정할 수 없습니다.")
             << QStringLiteral("설정되지 않은 환경 변수: HOME, XDG_DATA_HOME");
+        // A relative HOME would put the history wherever the launcher is
+        // started; a relative XDG_DATA_HOME is ignored for it.
+        for (const char* xdg : {"-", "data"}) {
+            QTest::addRow("HOME relative, XDG_DATA_HOME %s", xdg)
+                << "" << xdg << "relhome"
+                << QStringLiteral("게임 기록을 둘 폴더를 정할 수 없습니다.")
+                << QStringLiteral("환경 변수 HOME이 절대 경로가 아닙니다: relhome");
+        }
         QTest::newRow("Tonvell cannot be entered")
             << "d:xdg/Tonvell:600"
             << "@/xdg"
@@ -176,13 +185,15 @@ private slots:
         QCOMPARE(lines.first(), first);
         QVERIFY2(lines.contains(QString(reason).replace('@', at)), qPrintable(box.text));
         // The system's own words follow, in brackets, where it gave any.
-        if (!reason.startsWith(QStringLiteral("설정되지")))
+        if (!reason.startsWith(QStringLiteral("설정되지")) &&
+            !reason.startsWith(QStringLiteral("환경 변수")))
             QVERIFY2(lines.last().startsWith('(') && lines.last().endsWith(')'),
                      qPrintable(box.text));
         // The launcher stayed where it was started and made nothing new at
         // the top of the scratch folder.
         QCOMPARE(QDir::currentPath(), start_);
         QCOMPARE(QDir(at).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name), before);
+        QVERIFY(!QFileInfo::exists(QStringLiteral("relhome")));
     }
 
     // The folder is made, each new part the player's alone, and entered;

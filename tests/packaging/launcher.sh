@@ -63,6 +63,22 @@ run "XDG_DATA_HOME with a space and a slash at the end" "$scratch/my data/Tonvel
   XDG_DATA_HOME="$scratch/my data/"
 run "HOME unset, XDG_DATA_HOME set" "$scratch/xdg only/Tonvell" env -u HOME XDG_DATA_HOME="$scratch/xdg only"
 
+# Names that are not UTF-8 are used byte for byte: the folder named, never
+# one with the bytes replaced.
+latin1=$(printf 'caf\351')
+mkdir -p "$scratch/$latin1" "$scratch/home $latin1"
+run "XDG_DATA_HOME not UTF-8" "$scratch/$latin1/Tonvell" XDG_DATA_HOME="$scratch/$latin1"
+run "HOME not UTF-8" "$scratch/home $latin1/.local/share/Tonvell" HOME="$scratch/home $latin1"
+for made in "$scratch"/*$(printf '\357\277\275')*; do
+  [ -e "$made" ] && check_failed "a folder with replaced bytes was made: $made"
+done
+# ".." is the system's to follow: through a link it leads where the link's
+# folder is, not where cutting the text would lead.
+mkdir -p "$scratch/deep/linked"
+ln -s "$scratch/deep/linked" "$scratch/link"
+run "XDG_DATA_HOME with .. after a link" "$scratch/deep/data/Tonvell" XDG_DATA_HOME="$scratch/link/../data"
+[ -e "$scratch/data" ] && check_failed "the folder made by cutting .. as text"
+
 # An existing folder and the records in it are left as they are.
 printf '5 = 5 : 1\r\n' > "$scratch/my data/Tonvell/Database.txt"
 run "existing folder" "$scratch/my data/Tonvell" XDG_DATA_HOME="$scratch/my data"

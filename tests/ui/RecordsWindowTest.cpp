@@ -33,7 +33,10 @@
 #include <QWindow>
 
 #include <functional>
+
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -168,6 +171,29 @@ private slots:
         QCOMPARE(Text(), view);
         QCOMPARE(db_->Memo1->lineCount(), view.count('\n') + 1);
         QCOMPARE(QFile::exists(QString::fromLatin1(RecordsFileName)), kept);
+    }
+
+    // A damaged history in a folder the player may not write (under root,
+    // the player is the user nobody): after the two reset lines, a third
+    // says that it could not be set aside, and it stays as it was.
+    void damagedHistoryThatCannotBeSetAside()
+    {
+        const QByteArray file("2 = 2 : 1\r\n\r\n");
+        WriteFile(RecordsFileName, file);
+        const bool root = geteuid() == 0;
+        bool ok = !root || (chown(".", 65534, 65534) == 0 &&
+                            chown(RecordsFileName, 65534, 65534) == 0 && seteuid(65534) == 0);
+        ok = ok && chmod(".", 0555) == 0;
+        if (ok) db_->ShowRecords();
+        QCOMPARE(chmod(".", 0755), 0);
+        if (root) QCOMPARE(seteuid(0), 0);
+        QVERIFY(ok);
+        QCOMPARE(Text(), QString(TamperedLine1) + "\n" + TamperedLine2 + "\n" + TamperedLine3);
+        QCOMPARE(FileBytes(RecordsFileName), file);
+        // Once it can be, it is set aside.
+        db_->ShowRecords();
+        QCOMPARE(Text(), QString(TamperedLine1) + "\n" + TamperedLine2);
+        QVERIFY(!QFile::exists(QString::fromLatin1(RecordsFileName)));
     }
 
     // A records file that is there but cannot be read: the error leaves
@@ -389,6 +415,37 @@ private slots:
         QTRY_VERIFY(db_->Memo1->horizontalScrollBar()->maximum() > 0);
         QVERIFY(db_->Memo1->horizontalScrollBar()->isVisible());
         QVERIFY(db_->Memo1->verticalScrollBar()->isVisible());
+    }
+
+    // A record wider than the sideways scrolling reaches (2^31 pixels; made
+    // so here by a font of 4,000 pixels, so that a file of 600 KB does it):
+    // the view's error leaves ShowRecords before anything is laid out, the
+    // window stays hidden with its text, and the file as it was. The same
+    // record in the window's own font is shown.
+    void recordTooWideToScrollIsRefused()
+    {
+        QByteArray notes;
+        for (int i = 0; i < 150000; ++i) notes += "1 ";
+        const QByteArray file = "2 = 2 : 1\r\n" + notes + "= " + notes + ": 1\r\n";
+        WriteFile(RecordsFileName, file);
+        const QFont font = db_->Memo1->font();
+        QFont huge = font;
+        huge.setPixelSize(4000);
+        db_->Memo1->setFont(huge);
+        try {
+            db_->ShowRecords();
+            QFAIL("no error");
+        } catch (const std::runtime_error& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QString("Text exceeds memo capacity"));
+        }
+        QVERIFY(!db_->isVisible());
+        QCOMPARE(Text(), QString("Memo1"));
+        QCOMPARE(FileBytes(RecordsFileName), file);
+
+        db_->Memo1->setFont(font);
+        db_->ShowRecords();
+        QVERIFY(db_->isVisible());
+        QCOMPARE(db_->Memo1->lineCount(), 2);
     }
 };
 

@@ -23,6 +23,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray FileBytes(const char* name)
@@ -219,6 +222,13 @@ private slots:
             << QString("기록 파일의 첫 줄부터 손상되어 읽지 못했습니다. 손상된 기록 파일은 "
                        "기록보기를 열면 정리됩니다.")
             << "시도 0번";
+        QByteArray many = "2 = 2 : 1\r\n";
+        for (int i = 0; i < 101; ++i) many += "3 ";
+        QTest::newRow("101 questions on the second line")
+            << true << many + "= 3 : 1\r\n2 = 2 : 1\r\n"
+            << QString("기록 파일의 2번째 줄은 문제나 답이 100개가 넘어 그 줄부터는 세지 "
+                       "않았습니다. 그 앞의 1번까지 센 통계입니다.")
+            << "시도 1번";
     }
 
     void missingEmptyAndDamagedFiles()
@@ -236,6 +246,37 @@ private slots:
         QCOMPARE(st_->Attempts->text(), attempts);
         QCOMPARE(QFile::exists(QString::fromLatin1(RecordsFileName)), exists);
         QCOMPARE(FileBytes(RecordsFileName), file);
+    }
+
+    // A damaged history the records view could neither move aside nor
+    // delete (a folder the player may not write; under root, the player is
+    // the user nobody): the window says so instead of promising that the
+    // records view sets it aside.
+    void damagedHistoryThatCannotBeSetAside()
+    {
+        const QByteArray file("2 = 2 : 1\r\n\r\n");
+        WriteFile(RecordsFileName, file);
+        const bool root = geteuid() == 0;
+        bool ok =
+            !root || (chown(".", 65534, 65534) == 0 && chown(RecordsFileName, 65534, 65534) == 0);
+        ok = ok && chmod(".", 0555) == 0 && (!root || seteuid(65534) == 0);
+        const std::vector<std::string> view = ok ? BuildRecordsView() : std::vector<std::string>{};
+        if (ok) st_->ShowStats();
+        if (root) QCOMPARE(seteuid(0), 0);
+        QCOMPARE(chmod(".", 0755), 0);
+        QVERIFY(ok);
+        QCOMPARE(view.size(), size_t(3));
+        QCOMPARE(st_->Status->text(),
+                 QString("기록 파일의 2번째 줄이 손상되어 그 뒤는 읽지 못했습니다. 그 앞의 1번까지 "
+                         "센 통계입니다. ") +
+                     TamperedLine3);
+        QCOMPARE(FileBytes(RecordsFileName), file);
+        // Set aside once it can be: the promise is back.
+        QCOMPARE(BuildRecordsView().size(), size_t(2));
+        QVERIFY(!QFile::exists(QString::fromLatin1(RecordsFileName)));
+        WriteFile(RecordsFileName, file);
+        st_->ShowStats();
+        QVERIFY(st_->Status->text().endsWith("손상된 기록 파일은 기록보기를 열면 정리됩니다."));
     }
 
     // A records file that is there but cannot be read: the error leaves
