@@ -119,20 +119,20 @@ Onset onset(const Sound& s, int k)
 
 // ---- Pitch: the fundamental's zero crossings -------------------------------
 
-// Two passes of a second-order band-pass (Q = 4) at `hz`, then the times of
-// the upward zero crossings, placed between samples by a straight line. The
-// frequency of each 100 ms stretch (every 25 ms) is the number of whole
-// periods between its first and last crossing over the time between them;
-// the pitch is their median.
+// Three passes of a second-order band-pass (Q = 8) at `hz` (the second
+// partial, often the strongest of a voice, 65 dB down), then the times of
+// the upward zero crossings, placed between samples by a straight line; the
+// pitch is the median of the periods' frequencies (a sampled note's loop,
+// where the waveform jumps, upsets only a period or two).
 double medianPitchHz(const std::vector<double>& x, std::size_t from, std::size_t to, double hz)
 {
     std::vector<double> y(x.begin() + static_cast<long>(from), x.begin() + static_cast<long>(to));
     const double w = 2.0 * std::numbers::pi * hz / kRate;
-    const double alpha = std::sin(w) / (2.0 * 4.0);
+    const double alpha = std::sin(w) / (2.0 * 8.0);
     const double a0 = 1.0 + alpha;
     const double b0 = alpha / a0, b2 = -alpha / a0;
     const double a1 = -2.0 * std::cos(w) / a0, a2 = (1.0 - alpha) / a0;
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < 3; ++pass) {
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
         for (double& v : y) {
             const double out = b0 * v + b2 * x2 - a1 * y1 - a2 * y2;
@@ -143,23 +143,16 @@ double medianPitchHz(const std::vector<double>& x, std::size_t from, std::size_t
             v = out;
         }
     }
-    // The filters settle over the first 30 ms.
+    // The filters settle over the first 60 ms.
     std::vector<double> crossings;
-    for (std::size_t i = at(0.03); i < y.size(); ++i) {
+    for (std::size_t i = at(0.06); i < y.size(); ++i) {
         if (y[i - 1] < 0.0 && y[i] >= 0.0) {
             crossings.push_back(static_cast<double>(i - 1) + y[i - 1] / (y[i - 1] - y[i]));
         }
     }
     std::vector<double> found;
-    const double span = 0.1 * kRate, hop = 0.025 * kRate;
-    for (double start = crossings.empty() ? 0.0 : crossings.front();
-         !crossings.empty() && start + span <= crossings.back(); start += hop) {
-        const auto first = std::lower_bound(crossings.begin(), crossings.end(), start);
-        auto last = std::upper_bound(crossings.begin(), crossings.end(), start + span);
-        --last;
-        if (last > first) {
-            found.push_back(static_cast<double>(last - first) * kRate / (*last - *first));
-        }
+    for (std::size_t i = 1; i < crossings.size(); ++i) {
+        found.push_back(kRate / (crossings[i] - crossings[i - 1]));
     }
     if (found.empty()) {
         return 0.0;
@@ -362,6 +355,6 @@ TEST_P(Voice, EverySlotMatchesThePiano)
     EXPECT_LT(*std::max_element(last.begin(), last.end()), -90.0) << "slot 15";
 }
 
-INSTANTIATE_TEST_SUITE_P(Voices, Voice, ::testing::Values("sine"));
+INSTANTIATE_TEST_SUITE_P(Voices, Voice, ::testing::Values("violin", "flute", "voice", "sine"));
 
 }  // namespace

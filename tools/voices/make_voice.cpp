@@ -63,6 +63,15 @@ double SlotStart(std::size_t k)
 void Fft(std::vector<std::complex<double>>& a)
 {
     const std::size_t n = a.size();
+    // The twiddle factors of the last size asked for.
+    static std::vector<std::complex<double>> twiddle;
+    if (twiddle.size() != n / 2) {
+        twiddle.resize(n / 2);
+        for (std::size_t k = 0; k < n / 2; ++k) {
+            const double t = -2.0 * Pi * static_cast<double>(k) / static_cast<double>(n);
+            twiddle[k] = {DetCos(t), DetSin(t)};
+        }
+    }
     for (std::size_t i = 1, j = 0; i < n; ++i) {
         std::size_t bit = n >> 1;
         for (; j & bit; bit >>= 1) {
@@ -74,11 +83,10 @@ void Fft(std::vector<std::complex<double>>& a)
         }
     }
     for (std::size_t len = 2; len <= n; len <<= 1) {
-        const double ang = -2.0 * Pi / static_cast<double>(len);
+        const std::size_t stride = n / len;
         for (std::size_t i = 0; i < n; i += len) {
             for (std::size_t k = 0; k < len / 2; ++k) {
-                const double t = ang * static_cast<double>(k);
-                const std::complex<double> w(DetCos(t), DetSin(t));
+                const std::complex<double> w = twiddle[k * stride];
                 const std::complex<double> u = a[i + k];
                 const std::complex<double> v = a[i + k + len / 2] * w;
                 a[i + k] = u + v;
@@ -88,25 +96,26 @@ void Fft(std::vector<std::complex<double>>& a)
     }
 }
 
-// The pitch of a held note: in frames of 4096 samples every 1024 over the
-// stretch, the frequency of the strongest spectral peak within 6 % of the
-// nominal fundamental (Hann window, zero-padded eightfold, refined by a
-// parabola), and the median of those.
-double MeasurePitch(const std::vector<double>& x, std::size_t from, std::size_t to,
-                    double nominalHz)
+// The frequency of the strongest spectral peak within 8 % of the nominal
+// fundamental in frames of `frame` samples every `hop` from `from` (Hann
+// window, zero-padded eightfold, refined by a parabola through the peak's
+// magnitudes); frame i is centred on from + frame / 2 + i hop.
+std::vector<double> FramePitches(const std::vector<double>& x, std::size_t from, std::size_t to,
+                                 double nominalHz, std::size_t frame, std::size_t hop)
 {
-    constexpr std::size_t Frame = 4096, Hop = 1024, Size = 8 * Frame;
-    const double binHz = static_cast<double>(SampleRate) / Size;
-    const auto lo = static_cast<std::size_t>(nominalHz * 0.94 / binHz);
-    const auto hi = static_cast<std::size_t>(nominalHz * 1.06 / binHz) + 1;
-    std::vector<double> window(Frame);
-    for (std::size_t i = 0; i < Frame; ++i) {
-        window[i] = 0.5 - 0.5 * DetCos(2.0 * Pi * static_cast<double>(i) / (Frame - 1));
+    const std::size_t size = 8 * frame;
+    const double binHz = static_cast<double>(SampleRate) / static_cast<double>(size);
+    const auto lo = static_cast<std::size_t>(nominalHz * 0.92 / binHz);
+    const auto hi = static_cast<std::size_t>(nominalHz * 1.08 / binHz) + 1;
+    std::vector<double> window(frame);
+    for (std::size_t i = 0; i < frame; ++i) {
+        window[i] =
+            0.5 - 0.5 * DetCos(2.0 * Pi * static_cast<double>(i) / static_cast<double>(frame - 1));
     }
     std::vector<double> found;
-    for (std::size_t s = from; s + Frame <= to && s + Frame <= x.size(); s += Hop) {
-        std::vector<std::complex<double>> a(Size);
-        for (std::size_t i = 0; i < Frame; ++i) {
+    for (std::size_t s = from; s + frame <= to && s + frame <= x.size(); s += hop) {
+        std::vector<std::complex<double>> a(size);
+        for (std::size_t i = 0; i < frame; ++i) {
             a[i] = x[s + i] * window[i];
         }
         Fft(a);
@@ -124,12 +133,17 @@ double MeasurePitch(const std::vector<double>& x, std::size_t from, std::size_t 
         const double offset = denom < 0.0 ? 0.5 * (l - r) / denom : 0.0;
         found.push_back((static_cast<double>(best) + offset) * binHz);
     }
-    if (found.empty()) {
+    return found;
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty()) {
         throw std::runtime_error("note too short to measure its pitch");
     }
-    std::sort(found.begin(), found.end());
-    const std::size_t n = found.size();
-    return n % 2 ? found[n / 2] : 0.5 * (found[n / 2 - 1] + found[n / 2]);
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
 // One second-order section.
@@ -284,15 +298,54 @@ TStereo ReadNote(const std::string& path)
     return s;
 }
 
-// A rendered note read `ratio` times faster (its pitch multiplied by it).
-TStereo Retune(const TStereo& note, double ratio)
+std::vector<double> Mid(const TStereo& sound)
 {
-    const TResampler resampler(0.45 / (ratio > 1.0 ? ratio : 1.0), 64, 8.0);
-    TStereo out(static_cast<std::size_t>(static_cast<double>(note.size()) / ratio) - 1);
-    for (std::size_t j = 0; j < out.size(); ++j) {
-        const double p = static_cast<double>(j) * ratio;
-        out.left[j] = resampler.at(note.left, p);
-        out.right[j] = resampler.at(note.right, p);
+    std::vector<double> mid(sound.size());
+    for (std::size_t i = 0; i < sound.size(); ++i) {
+        mid[i] = sound.left[i] + sound.right[i];
+    }
+    return mid;
+}
+
+// The note read at a speed that follows its pitch, so that it holds
+// `targetHz` throughout: the players' vibrato and the slow drift of a
+// sampled note ironed out. The pitch is followed in frames of 2048 samples
+// every 256 from 30 ms after the onset (before that, and after the last
+// frame, it is taken as constant), each frame's value the median of it and
+// its four neighbours.
+TStereo HoldPitch(const TStereo& sound, double nominalHz, double targetHz)
+{
+    constexpr std::size_t Frame = 2048, Hop = 256;
+    const std::size_t from = FindStrike(sound, 88) + static_cast<std::size_t>(0.03 * SampleRate);
+    const std::vector<double> raw =
+        FramePitches(Mid(sound), from, sound.size(), nominalHz, Frame, Hop);
+    if (raw.size() < 5) {
+        throw std::runtime_error("note too short to follow its pitch");
+    }
+    std::vector<double> track(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const std::size_t a = i < 2 ? 0 : i - 2, b = i + 3 > raw.size() ? raw.size() : i + 3;
+        track[i] = Median(std::vector<double>(raw.begin() + static_cast<long>(a),
+                                              raw.begin() + static_cast<long>(b)));
+    }
+    const auto pitchAt = [&](double p) {
+        const double u = (p - static_cast<double>(from + Frame / 2)) / Hop;
+        if (u <= 0.0) {
+            return track.front();
+        }
+        const auto i = static_cast<std::size_t>(u);
+        if (i + 1 >= track.size()) {
+            return track.back();
+        }
+        const double f = u - static_cast<double>(i);
+        return track[i] + f * (track[i + 1] - track[i]);
+    };
+    const TResampler resampler(
+        0.45 * targetHz / nominalHz < 0.45 ? 0.45 * targetHz / nominalHz : 0.45, 64, 8.0);
+    TStereo out;
+    for (double p = 0.0; p < static_cast<double>(sound.size()); p += targetHz / pitchAt(p)) {
+        out.left.push_back(resampler.at(sound.left, p));
+        out.right.push_back(resampler.at(sound.right, p));
     }
     return out;
 }
@@ -300,17 +353,10 @@ TStereo Retune(const TStereo& note, double ratio)
 TNote PlaySampled(const std::string& samplesDir, const voices::TSampledVoice& voice, std::size_t k)
 {
     const TStereo raw = ReadNote(samplesDir + "/" + voices::NoteFileName(voice, k) + ".flac");
-    std::vector<double> mid(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        mid[i] = raw.left[i] + raw.right[i];
-    }
-    const std::size_t onset = FindStrike(raw, 88);
-    // The held part: from 120 ms after the onset up to the release.
-    const double hz = MeasurePitch(mid, onset + static_cast<std::size_t>(0.12 * SampleRate),
-                                   onset + static_cast<std::size_t>(HoldSeconds * SampleRate),
-                                   KeyFrequency(Keys[k]));
+    const double hz = KeyFrequency(Keys[k]);
+    // Twice: the second pass irons out what the first left.
     TNote note;
-    note.sound = Retune(raw, KeyFrequency(Keys[k]) / hz);
+    note.sound = HoldPitch(HoldPitch(raw, hz, hz), hz, hz);
     HighPass(note.sound.left, LowCutHz, SampleRate);
     HighPass(note.sound.right, LowCutHz, SampleRate);
     note.onset = FindStrike(note.sound, 88);
