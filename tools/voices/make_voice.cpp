@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <complex>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -60,46 +59,11 @@ double SlotStart(std::size_t k)
 
 // ---- Measuring ------------------------------------------------------------
 
-void Fft(std::vector<std::complex<double>>& a)
-{
-    const std::size_t n = a.size();
-    // The twiddle factors of the last size asked for.
-    static std::vector<std::complex<double>> twiddle;
-    if (twiddle.size() != n / 2) {
-        twiddle.resize(n / 2);
-        for (std::size_t k = 0; k < n / 2; ++k) {
-            const double t = -2.0 * Pi * static_cast<double>(k) / static_cast<double>(n);
-            twiddle[k] = {DetCos(t), DetSin(t)};
-        }
-    }
-    for (std::size_t i = 1, j = 0; i < n; ++i) {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) {
-            j ^= bit;
-        }
-        j ^= bit;
-        if (i < j) {
-            std::swap(a[i], a[j]);
-        }
-    }
-    for (std::size_t len = 2; len <= n; len <<= 1) {
-        const std::size_t stride = n / len;
-        for (std::size_t i = 0; i < n; i += len) {
-            for (std::size_t k = 0; k < len / 2; ++k) {
-                const std::complex<double> w = twiddle[k * stride];
-                const std::complex<double> u = a[i + k];
-                const std::complex<double> v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-            }
-        }
-    }
-}
-
 // The frequency of the strongest spectral peak within 8 % of the nominal
-// fundamental in frames of `frame` samples every `hop` from `from` (Hann
-// window, zero-padded eightfold, refined by a parabola through the peak's
-// magnitudes); frame i is centred on from + frame / 2 + i hop.
+// fundamental in frames of `frame` samples every `hop` from `from`: Hann
+// window, the spectrum (as zero-padded eightfold) worked out for the bins
+// near the fundamental only, the peak refined by a parabola through its
+// magnitudes. Frame i is centred on from + frame / 2 + i hop.
 std::vector<double> FramePitches(const std::vector<double>& x, std::size_t from, std::size_t to,
                                  double nominalHz, std::size_t frame, std::size_t hop)
 {
@@ -112,23 +76,34 @@ std::vector<double> FramePitches(const std::vector<double>& x, std::size_t from,
         window[i] =
             0.5 - 0.5 * DetCos(2.0 * Pi * static_cast<double>(i) / static_cast<double>(frame - 1));
     }
+    std::vector<double> cosine(size), sine(size);
+    for (std::size_t m = 0; m < size; ++m) {
+        const double t = 2.0 * Pi * static_cast<double>(m) / static_cast<double>(size);
+        cosine[m] = DetCos(t);
+        sine[m] = DetSin(t);
+    }
     std::vector<double> found;
+    std::vector<double> magnitude(hi + 2);
     for (std::size_t s = from; s + frame <= to && s + frame <= x.size(); s += hop) {
-        std::vector<std::complex<double>> a(size);
-        for (std::size_t i = 0; i < frame; ++i) {
-            a[i] = x[s + i] * window[i];
+        // Only the bins around the fundamental, straight from the definition.
+        for (std::size_t k = lo - 1; k <= hi + 1; ++k) {
+            double re = 0.0, im = 0.0;
+            std::size_t m = 0;
+            for (std::size_t i = 0; i < frame; ++i) {
+                const double v = x[s + i] * window[i];
+                re += v * cosine[m];
+                im -= v * sine[m];
+                m = (m + k) % size;
+            }
+            magnitude[k] = std::sqrt(re * re + im * im);
         }
-        Fft(a);
-        const auto magnitude = [&](std::size_t i) {
-            return std::sqrt(a[i].real() * a[i].real() + a[i].imag() * a[i].imag());
-        };
         std::size_t best = lo;
-        for (std::size_t i = lo; i <= hi; ++i) {
-            if (magnitude(i) > magnitude(best)) {
-                best = i;
+        for (std::size_t k = lo; k <= hi; ++k) {
+            if (magnitude[k] > magnitude[best]) {
+                best = k;
             }
         }
-        const double l = magnitude(best - 1), c = magnitude(best), r = magnitude(best + 1);
+        const double l = magnitude[best - 1], c = magnitude[best], r = magnitude[best + 1];
         const double denom = l - 2.0 * c + r;
         const double offset = denom < 0.0 ? 0.5 * (l - r) / denom : 0.0;
         found.push_back((static_cast<double>(best) + offset) * binHz);
