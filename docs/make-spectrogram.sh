@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# Draws the spectrogram of the built-in scale recording (both channels
-# summed, up to 8 kHz) into docs/scale-spectrogram.png. Needs sox with its
-# MP3 format (tools/install-deps.sh installs both).
+# Draws the spectrograms of the built-in recordings (both channels summed,
+# up to 8 kHz): the piano's scale into docs/scale-spectrogram.png and each
+# other voice's into docs/<voice>-spectrogram.png. Needs sox with its MP3
+# format (tools/install-deps.sh installs both).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-sox "$root/assets/scale.mp3" -n remix - rate 16k \
-  spectrogram -x 1520 -y 513 -z 90 -t "assets/scale.mp3: C4 to C6, Salamander Grand Piano retuned" \
-  -c "summed to mono, 0-8 kHz" -o "$root/docs/scale-spectrogram.png"
+draw() {  # asset name, title
+  sox "$root/assets/$1.mp3" -n remix - rate 16k \
+    spectrogram -x 1520 -y 513 -z 90 -t "assets/$1.mp3: $2" \
+    -c "summed to mono, 0-8 kHz" -o "$root/docs/$1-spectrogram.png"
+}
+draw scale "C4 to C6, Salamander Grand Piano retuned"
+draw violin "C4 to C6, violin (MuseScore General SoundFont) retuned"
+draw flute "C4 to C6, flute (MuseScore General SoundFont) retuned"
+draw voice "C4 to C6, choir aah (MuseScore General SoundFont) retuned"
+draw sine "C4 to C6, pure tone"

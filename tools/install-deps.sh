@@ -89,8 +89,9 @@ PLAY=(
 
 # Tests, benchmarks and the checks of the package.
 CHECK=(
-  # the recording's maker (tools/scale): the LAME encoder and libsndfile
-  libmp3lame-dev libsndfile1-dev
+  # the recordings' makers (tools/scale, tools/voices): the LAME encoder and
+  # libsndfile; FluidSynth renders the voices' notes (rebuild-samples.sh)
+  libmp3lame-dev libsndfile1-dev libfluidsynth-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # the program played under Xvfb, its X helper and the benchmarks' X events
   libx11-dev libxtst-dev xvfb xdotool x11-utils x11-xkb-utils xauth imagemagick

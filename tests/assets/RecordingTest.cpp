@@ -489,10 +489,10 @@ TEST_P(NoteSlot, StrikesOnTime)
 }
 
 // The hammer is heard as struck: the level over 1 ms climbs from 20 dB under
-// its peak (within the first 100 ms) to 10 dB under it in at most 2.5 ms. The
-// raw samples rise so within 0.2 to 2 ms a microphone (the F#5 sample, which
-// F5 and G5 are played from, is the slowest); two microphones mixed with the
-// stroke a few milliseconds apart smear it over 3 ms and more.
+// its peak (within the first 100 ms) to 10 dB under it within 1 ms. F5 and G5
+// are played from the F#5 sample, whose microphones each take 2 ms; they may
+// take 2.5. Two microphones mixed with the stroke a few milliseconds apart
+// smear it over 3 ms and more.
 TEST_P(NoteSlot, AttackRisesAsStruck)
 {
     const int k = GetParam();
@@ -505,7 +505,7 @@ TEST_P(NoteSlot, AttackRisesAsStruck)
         std::find_if(env.begin(), env.end(), [&](double db) { return db >= peak - 10.0; });
     const double riseMs = 1000.0 * static_cast<double>(to - from) / kRate;
     std::printf("note %2d: attack rises from -20 to -10 dB in %.2f ms\n", k, riseMs);
-    EXPECT_LE(riseMs, 2.5);
+    EXPECT_LE(riseMs, kKeys[k] == 77 || kKeys[k] == 79 ? 2.5 : 1.0);
 }
 
 // PlayNote plays one second from the slot's start: near-silence, the note,

@@ -1,12 +1,17 @@
-# Runs make_scale into OUT and requires the result to equal ASSET byte for byte.
-execute_process(COMMAND ${TOOL} ${OUT} RESULT_VARIABLE rc)
+# Runs TOOL (make_scale, or make_voice for VOICE) into OUT and requires the
+# result to equal ASSET byte for byte.
+if(DEFINED VOICE)
+  execute_process(COMMAND ${TOOL} ${VOICE} ${OUT} RESULT_VARIABLE rc)
+else()
+  execute_process(COMMAND ${TOOL} ${OUT} RESULT_VARIABLE rc)
+endif()
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "make_scale failed (${rc})")
+  message(FATAL_ERROR "${TOOL} failed (${rc})")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT} ${ASSET} RESULT_VARIABLE differs)
 if(NOT differs EQUAL 0)
   file(SHA256 ${OUT} made)
   file(SHA256 ${ASSET} committed)
-  message(FATAL_ERROR "make_scale output differs from ${ASSET}\n  made:      ${made}\n  committed: ${committed}")
+  message(FATAL_ERROR "${TOOL} output differs from ${ASSET}\n  made:      ${made}\n  committed: ${committed}")
 endif()
 file(REMOVE ${OUT})

@@ -30,7 +30,10 @@ endif()
 file(READ ${notice} text)
 foreach(needed "Salamander Grand Piano V3" "Alexander Holm" "https://creativecommons.org/licenses/by/3.0/"
                "https://archive.org/details/SalamanderGrandPianoV3" "retuned" "shortened" "encoded"
-               "Copyright (c) 2019 Jan Forst")
+               "Copyright (c) 2019 Jan Forst"
+               # the other voices' SoundFont
+               "MuseScore_General SoundFont" "musescore-general-soundfont-lossless"
+               "Copyright (c) 2000-2002, 2008 Frank Wen" "Michael Cowgill" "S. Christian Collins")
   string(FIND "${text}" "${needed}" at)
   if(at LESS 0)
     message(FATAL_ERROR "NOTICE lacks \"${needed}\"")

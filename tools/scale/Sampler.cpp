@@ -128,47 +128,28 @@ double FindArrival(const std::vector<double>& x, std::size_t from, std::size_t s
 }
 
 TMicPair AlignMicrophones(const TStereo& sound, std::size_t strike, std::size_t span,
-                          std::size_t window, std::size_t length, int maxLag)
+                          std::size_t window, std::size_t length, double lag)
 {
-    const std::size_t from = strike;
-    if (from < static_cast<std::size_t>(maxLag) + 1 || from + length + maxLag + 1 > sound.size()) {
+    const auto shift = static_cast<long long>(RoundNearest(lag));
+    if (static_cast<long long>(strike) + shift < 0 ||
+        strike + length + static_cast<std::size_t>(std::llabs(shift)) > sound.size()) {
         throw std::runtime_error("sample too short to compare its microphones");
     }
-    const double* l = &sound.left[from];
-    double ll = 0.0;
+    double ll = 0.0, rr = 0.0;
     for (std::size_t i = 0; i < length; ++i) {
-        ll += l[i] * l[i];
+        const double l = sound.left[strike + i];
+        const double r =
+            sound.right[static_cast<std::size_t>(static_cast<long long>(strike + i) + shift)];
+        ll += l * l;
+        rr += r * r;
     }
-    std::vector<double> corr(static_cast<std::size_t>(2 * maxLag + 1));
-    std::vector<double> rr(corr.size());
-    for (int lag = -maxLag; lag <= maxLag; ++lag) {
-        const double* r = &sound.right[from + lag];
-        double lr = 0.0, r2 = 0.0;
-        for (std::size_t i = 0; i < length; ++i) {
-            lr += l[i] * r[i];
-            r2 += r[i] * r[i];
-        }
-        corr[static_cast<std::size_t>(lag + maxLag)] = lr / std::sqrt(ll * r2);
-        rr[static_cast<std::size_t>(lag + maxLag)] = r2;
-    }
-    std::size_t best = 1;
-    for (std::size_t i = 1; i + 1 < corr.size(); ++i) {
-        if (corr[i] > corr[best]) {
-            best = i;
-        }
-    }
-    // A parabola through the best lag and its neighbours.
-    const double a = corr[best - 1], b = corr[best], c = corr[best + 1];
-    const double denom = a - 2.0 * b + c;
-    const double offset = denom < 0.0 ? 0.5 * (a - c) / denom : 0.0;
-
     TMicPair pair;
     pair.attackLag = FindArrival(sound.right, 0, strike + span, window) -
                      FindArrival(sound.left, 0, strike + span, window);
-    pair.lag = static_cast<double>(best) - maxLag + offset;
-    const double mean = 0.5 * (ll + rr[best]);
+    pair.lag = lag;
+    const double mean = 0.5 * (ll + rr);
     pair.gainLeft = std::sqrt(mean / ll);
-    pair.gainRight = std::sqrt(mean / rr[best]);
+    pair.gainRight = std::sqrt(mean / rr);
     return pair;
 }
 

@@ -34,19 +34,15 @@ TStereo ReadSample(const std::string& path);
 std::size_t FindStrike(const TStereo& sound, std::size_t window);
 
 // The two microphones of a sample heard as one. They stand at different
-// distances from the hammer and from the soundboard, so the hammer's stroke
-// and the held sound reach them with different delays: the stroke reaches the
-// right microphone `attackLag` samples after the left, and the held sound
-// agrees best with the right channel `lag` samples behind the left. The right
-// channel is read at t + attackLag up to `blendFrom`, at t + lag from
-// `blendTo`, and crossfaded between the two in between (positions in samples
-// of the sample). The gains bring both channels to the same power over the
-// held sound.
+// distances from the hammer and from the soundboard: the hammer's stroke
+// reaches the right microphone `attackLag` samples after the left, and the
+// held sound agrees with the left channel at several lags about a period
+// apart. The right channel is read `lag` samples behind the left for the
+// whole note (positions in samples of the sample); the gains bring both
+// channels to the same power over the held sound.
 struct TMicPair {
     double attackLag = 0.0;
     double lag = 0.0;
-    double blendFrom = 0.0;
-    double blendTo = 0.0;
     double gainLeft = 1.0;
     double gainRight = 1.0;
 };
@@ -57,14 +53,13 @@ struct TMicPair {
 double FindArrival(const std::vector<double>& x, std::size_t from, std::size_t span,
                    std::size_t window);
 
-// The microphones of a sample struck at `strike`: the stroke's arrival at
-// each, looked for from the sample's start to `span` samples after the
-// strike on the power over `window` samples; the lag (within +-maxLag
-// samples, refined between samples) at which the channels agree best over
-// the `length` samples from the strike, and the gains that match their power
-// there. The crossfade is left to the caller.
+// The microphones of a sample struck at `strike`, the right one read `lag`
+// samples behind the left: the stroke's arrival at each, looked for from the
+// sample's start to `span` samples after the strike on the power over
+// `window` samples, and the gains that match the channels' power over the
+// `length` samples from the strike.
 TMicPair AlignMicrophones(const TStereo& sound, std::size_t strike, std::size_t span,
-                          std::size_t window, std::size_t length, int maxLag);
+                          std::size_t window, std::size_t length, double lag);
 
 // Windowed-sinc (Kaiser) interpolation of a sampled signal at arbitrary
 // positions, low-passed at `cutoff` cycles per input sample.

@@ -9,9 +9,10 @@
 
 #include "DetMath.h"
 #include "Id3.h"
+#include "Mp3.h"
 #include "Sampler.h"
 
-#include <lame/lame.h>
+#include <sndfile.h>
 
 #include <array>
 #include <cmath>
@@ -28,14 +29,6 @@ namespace {
 
 using namespace scale;
 
-// LAME turns 836,353 ... 837,504 input samples into 728 frames of 1,152
-// samples (19.02 s); the longest input keeps the hiss running to the end.
-constexpr std::size_t InputSamples = 837504;
-constexpr int FrameCount = 728;
-// LAME's encoder delay (576) plus the decoder's (529): the sound comes out
-// of a decoder this many samples later than it went in.
-constexpr int CodecDelay = 1105;
-
 // Where each hammer strikes, in seconds of the decoded recording. The game
 // seeks to 400 + 1200 k ms and expects the note about 0.3 s later.
 constexpr std::array<double, 15> Strike = {0.73,  1.93,  3.12,  4.32,  5.51,  6.71,  7.90, 9.10,
@@ -43,20 +36,37 @@ constexpr std::array<double, 15> Strike = {0.73,  1.93,  3.12,  4.32,  5.51,  6.
 // C major from C4 to C6.
 constexpr std::array<int, 15> Keys = {60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79, 81, 83, 84};
 
-// The samples, one every minor third: key number and file name.
+// The samples, one every minor third: key number, file name, and how far
+// behind the left microphone the right one is read, in milliseconds.
+//
+// The right microphone is read at one lag for the whole note. Two lags
+// crossfaded (one for the stroke, one for the held sound) would sound that
+// microphone twice a fraction of a millisecond apart during the fade, a comb
+// filter that notched the attacks by 3 to 5 dB. The lag of each sample was
+// chosen by measurement among those within a few milliseconds of the
+// stroke's: the hammer still rises from 20 to 10 dB under its peak within
+// 1 ms (the F#5 sample takes 2 ms on either microphone alone), the sum of
+// the two microphones over the held sound loses at most 0.5 dB, the held
+// sound is within 0.04 of the brightness it has where the microphones agree
+// best, and, among those, the partials of the first 12 ms lose the least
+// against the pair lined up on the stroke or on the held sound. The stroke
+// reaches the right microphone 0.8 ms before the left to 0.2 ms after it;
+// the held sound's best agreement lies up to 4 ms away, a period or two of
+// the fundamental, where the two strokes would blur.
 struct TSampleFile {
     int key;
     const char* name;
+    double lagMs;
 };
-constexpr std::array<TSampleFile, 9> Samples = {{{60, "C4"},
-                                                 {63, "Ds4"},
-                                                 {66, "Fs4"},
-                                                 {69, "A4"},
-                                                 {72, "C5"},
-                                                 {75, "Ds5"},
-                                                 {78, "Fs5"},
-                                                 {81, "A5"},
-                                                 {84, "C6"}}};
+constexpr std::array<TSampleFile, 9> Samples = {{{60, "C4", -0.38},
+                                                 {63, "Ds4", 0.06},
+                                                 {66, "Fs4", 0.10},
+                                                 {69, "A4", -0.40},
+                                                 {72, "C5", -0.68},
+                                                 {75, "Ds5", -0.64},
+                                                 {78, "Fs5", 0.34},
+                                                 {81, "A5", -0.98},
+                                                 {84, "C6", -0.82}}};
 
 // How far the piano itself was from equal temperament in the part of each
 // sample that a note holds (50 to 450 ms after the strike, read faster or
@@ -77,16 +87,6 @@ constexpr std::array<double, 15> SampleCents = {-1.09, 0.14, 0.17, -2.45, -2.45,
 // left as they are.
 constexpr std::array<double, 15> BrightnessDb = {0.0, 2.47, -3.40, 3.57, -0.50, 0.0, 5.89, 0.0,
                                                  0.0, 0.0,  0.0,   0.0,  0.0,   0.0, 0.0};
-
-// The two microphones are lined up on the hammer's stroke for the first 2 ms
-// after the strike and on their best agreement in the held sound from 10 ms
-// on, crossfaded in between. Lined up on the held sound alone, one
-// microphone's stroke would come 1 to 4 ms after the other's and blur the
-// attack; lined up on the stroke alone, the two would partly cancel in the
-// held sound (up to 1.3 dB less in mono on B4, C5 and A5, and a brighter
-// tone).
-constexpr double BlendFromSeconds = 0.002;
-constexpr double BlendToSeconds = 0.010;
 
 constexpr double NoteSeconds = 0.95;         // rendered length of each note
 constexpr double HoldSeconds = 0.48;         // from the strike to the damper's touch
@@ -152,9 +152,9 @@ void ReleaseKey(TStereo& note, std::size_t touch)
     }
 }
 
-// Scales a note so that the RMS of the sum of its channels over `seconds`
-// from `from` is `target`.
-void LevelNote(TStereo& note, std::size_t from, double seconds, double target)
+// The gain that brings the RMS of the sum of a note's channels over
+// `seconds` from `from` to `target`.
+double LevelGain(const TStereo& note, std::size_t from, double seconds, double target)
 {
     const auto n = static_cast<std::size_t>(seconds * SampleRate);
     double power = 0.0;
@@ -162,7 +162,11 @@ void LevelNote(TStereo& note, std::size_t from, double seconds, double target)
         const double mid = 0.5 * (note.left[i] + note.right[i]);
         power += mid * mid;
     }
-    const double gain = target / std::sqrt(power / static_cast<double>(n));
+    return target / std::sqrt(power / static_cast<double>(n));
+}
+
+void Scale(TStereo& note, double gain)
+{
     for (std::size_t i = 0; i < note.size(); ++i) {
         note.left[i] *= gain;
         note.right[i] *= gain;
@@ -174,10 +178,22 @@ struct TNote {
     std::size_t strike = 0;  // sample where the hammer is heard
 };
 
+// What a note is heard from: both microphones as the recording has them; or,
+// to look at its attacks, the left microphone alone, the right one alone as
+// the recording reads it, or the right one alone read on the stroke's lag
+// throughout.
+enum class TListen {
+    Recording,
+    Left,
+    Right,
+    RightOnStroke
+};
+
 // One key: the sample read at `pitchRatio` times its speed, the two
 // microphones lined up and folded towards the middle, placed at `pan`.
+// Not yet levelled.
 TNote PlayKey(const TStereo& sample, const TMicPair& mics, double pitchRatio, double pan,
-              double fundamentalHz, double brightnessDb)
+              double fundamentalHz, double brightnessDb, TListen listen = TListen::Recording)
 {
     const double step = pitchRatio * SourceRate / SampleRate;  // sample positions per output sample
     // Keeps the sound up to about 20 kHz and nothing above 22.05 kHz.
@@ -197,17 +213,15 @@ TNote PlayKey(const TStereo& sample, const TMicPair& mics, double pitchRatio, do
     const auto fadeIn = static_cast<std::size_t>(0.003 * SampleRate);
     for (std::size_t j = 0; j < note.sound.size(); ++j) {
         const double p = static_cast<double>(j) * step;
-        const double l = resampler.at(left, p);
-        double r = 0.0;
-        if (p <= mics.blendFrom) {
+        double l = resampler.at(left, p);
+        double r = resampler.at(right, p + mics.lag);
+        if (listen == TListen::Left) {
+            r = l;
+        } else if (listen == TListen::RightOnStroke) {
             r = resampler.at(right, p + mics.attackLag);
-        } else if (p >= mics.blendTo) {
-            r = resampler.at(right, p + mics.lag);
-        } else {
-            const double w =
-                0.5 - 0.5 * DetCos(Pi * (p - mics.blendFrom) / (mics.blendTo - mics.blendFrom));
-            r = (1.0 - w) * resampler.at(right, p + mics.attackLag) +
-                w * resampler.at(right, p + mics.lag);
+        }
+        if (listen == TListen::Right || listen == TListen::RightOnStroke) {
+            l = r;
         }
         const double mid = 0.5 * (l + r);
         const double side = 0.5 * (l - r);
@@ -223,11 +237,13 @@ TNote PlayKey(const TStereo& sample, const TMicPair& mics, double pitchRatio, do
 
     note.strike = FindStrike(note.sound, 88);  // 2 ms windows
     ReleaseKey(note.sound, note.strike + static_cast<std::size_t>(HoldSeconds * SampleRate));
-    LevelNote(note.sound, note.strike, 0.3, NoteLevel);
     return note;
 }
 
-TStereo PerformScale(const std::string& samplesDir)
+// The scale as the recording holds it (`listen` Both), or with one
+// microphone alone on both channels, each note levelled and placed as in
+// the recording.
+TStereo PerformScale(const std::string& samplesDir, TListen listen = TListen::Recording)
 {
     std::vector<TStereo> samples;
     std::vector<TMicPair> mics;
@@ -235,12 +251,9 @@ TStereo PerformScale(const std::string& samplesDir)
         samples.push_back(ReadSample(samplesDir + "/" + s.name + ".flac"));
         const std::size_t strike = FindStrike(samples.back(), 96);
         // The stroke's arrivals looked for up to 100 ms after the strike, on
-        // the power over 0.5 ms; the held sound compared over half a second.
-        TMicPair pair = AlignMicrophones(samples.back(), strike, SourceRate / 10, SourceRate / 2000,
-                                         SourceRate / 2, 200);
-        pair.blendFrom = static_cast<double>(strike) + BlendFromSeconds * SourceRate;
-        pair.blendTo = static_cast<double>(strike) + BlendToSeconds * SourceRate;
-        mics.push_back(pair);
+        // the power over 0.5 ms; the gains matched over half a second.
+        mics.push_back(AlignMicrophones(samples.back(), strike, SourceRate / 10, SourceRate / 2000,
+                                        SourceRate / 2, s.lagMs * SourceRate / 1000.0));
     }
 
     TStereo take(InputSamples);
@@ -249,8 +262,16 @@ TStereo PerformScale(const std::string& samplesDir)
         const double cents = 100.0 * (Keys[k] - Samples[s].key) - SampleCents[k];
         const double pan =
             -0.15 + 0.3 * static_cast<double>(k) / 14.0;  // low notes to the left, as at the keys
-        const TNote note = PlayKey(samples[s], mics[s], DetExp2(cents / 1200.0), pan,
-                                   KeyFrequency(Keys[k]), BrightnessDb[k]);
+        const double ratio = DetExp2(cents / 1200.0);
+        TNote note =
+            PlayKey(samples[s], mics[s], ratio, pan, KeyFrequency(Keys[k]), BrightnessDb[k]);
+        const double gain = LevelGain(note.sound, note.strike, 0.3, NoteLevel);
+        if (listen != TListen::Recording) {
+            note.sound = PlayKey(samples[s], mics[s], ratio, pan, KeyFrequency(Keys[k]),
+                                 BrightnessDb[k], listen)
+                             .sound;
+        }
+        Scale(note.sound, gain);
 
         const auto at = static_cast<std::size_t>(RoundNearest(Strike[k] * SampleRate)) - CodecDelay;
         const std::size_t start = at - note.strike;
@@ -287,92 +308,61 @@ void AddHiss(TStereo& take)
     }
 }
 
-std::vector<short> ToPcm16(const TStereo& take)
+// The sum of the channels, halved, as a 32-bit float WAV file: what the
+// scale sounds like through one loudspeaker, before the hiss and the encoder.
+void WriteMid(const std::string& path, const TStereo& take)
 {
-    std::vector<short> pcm(2 * take.size());
+    std::vector<float> mid(take.size());
     for (std::size_t i = 0; i < take.size(); ++i) {
-        const double pair[2] = {take.left[i], take.right[i]};
-        for (int c = 0; c < 2; ++c) {
-            const double v = RoundNearest(pair[c] * 32767.0);
-            if (v > 32767.0 || v < -32768.0) {
-                throw std::runtime_error("the recording clips");
-            }
-            pcm[2 * i + c] = static_cast<short>(v);
-        }
+        mid[i] = static_cast<float>(0.5 * (take.left[i] + take.right[i]));
     }
-    return pcm;
-}
-
-std::vector<std::uint8_t> encode(const std::vector<short>& pcm)
-{
-    std::unique_ptr<lame_global_flags, int (*)(lame_global_flags*)> gf(lame_init(), lame_close);
-    if (!gf) {
-        throw std::runtime_error("lame_init failed");
+    SF_INFO info{};
+    info.samplerate = SampleRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* out = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!out) {
+        throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
     }
-    lame_set_num_channels(gf.get(), 2);
-    lame_set_in_samplerate(gf.get(), SampleRate);
-    lame_set_out_samplerate(gf.get(), SampleRate);
-    lame_set_mode(gf.get(), STEREO);
-    lame_set_VBR(gf.get(), vbr_off);
-    lame_set_brate(gf.get(), 192);
-    lame_set_quality(gf.get(), 2);
-    lame_set_error_protection(gf.get(), 0);
-    lame_set_bWriteVbrTag(gf.get(), 0);            // no Info frame in front
-    lame_set_write_id3tag_automatic(gf.get(), 0);  // the tags are written below
-    if (lame_init_params(gf.get()) < 0) {
-        throw std::runtime_error("LAME rejects the settings");
+    const sf_count_t put = sf_writef_float(out, mid.data(), static_cast<sf_count_t>(mid.size()));
+    sf_close(out);
+    if (put != static_cast<sf_count_t>(mid.size())) {
+        throw std::runtime_error(path + ": short write");
     }
-
-    const int samples = static_cast<int>(pcm.size() / 2);
-    std::vector<std::uint8_t> mp3(static_cast<std::size_t>(samples) * 5 / 4 + 7200 + 7200);
-    const int n = lame_encode_buffer_interleaved(gf.get(), const_cast<short*>(pcm.data()), samples,
-                                                 mp3.data(), static_cast<int>(mp3.size()));
-    if (n < 0) {
-        throw std::runtime_error("LAME failed to encode");
-    }
-    const int m = lame_encode_flush(gf.get(), mp3.data() + n, static_cast<int>(mp3.size()) - n);
-    if (m < 0) {
-        throw std::runtime_error("LAME failed to flush");
-    }
-    mp3.resize(static_cast<std::size_t>(n + m));
-    return mp3;
-}
-
-// Walks the frames and insists on the one layout the game ships:
-// MPEG-1 Layer III, no CRC, 192 kbit/s, 44100 Hz, plain stereo.
-int CountFrames(const std::vector<std::uint8_t>& mp3)
-{
-    std::size_t pos = 0;
-    int frames = 0;
-    while (pos < mp3.size()) {
-        if (pos + 4 > mp3.size() || mp3[pos] != 0xFF || mp3[pos + 1] != 0xFB ||
-            (mp3[pos + 2] >> 4) != 0xB || ((mp3[pos + 2] >> 2) & 3) != 0 ||
-            (mp3[pos + 3] >> 6) != 0) {
-            throw std::runtime_error("unexpected frame header at byte " + std::to_string(pos));
-        }
-        const bool padded = (mp3[pos + 2] >> 1) & 1;
-        pos += 144 * 192000 / 44100 + (padded ? 1 : 0);
-        ++frames;
-    }
-    if (pos != mp3.size()) {
-        throw std::runtime_error("truncated last frame");
-    }
-    return frames;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && argc <= 4 && std::string(argv[1]) == "--microphones") {
+        // The scale from both microphones, the left alone and the right
+        // alone, to compare their attacks: <prefix>-both.wav, -left.wav,
+        // -right.wav.
+        try {
+            const std::string dir = argc == 4 ? argv[3] : TONVELL_PIANO_SAMPLES;
+            const std::string prefix = argv[2];
+            WriteMid(prefix + "-both.wav", PerformScale(dir, TListen::Recording));
+            WriteMid(prefix + "-left.wav", PerformScale(dir, TListen::Left));
+            WriteMid(prefix + "-right.wav", PerformScale(dir, TListen::Right));
+            WriteMid(prefix + "-right-stroke.wav", PerformScale(dir, TListen::RightOnStroke));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "make_scale: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s <output.mp3> [<samples folder>]\n",
-                     argc > 0 ? argv[0] : "make_scale");
+        std::fprintf(stderr,
+                     "usage: %s <output.mp3> [<samples folder>]\n"
+                     "       %s --microphones <prefix> [<samples folder>]\n",
+                     argc > 0 ? argv[0] : "make_scale", argc > 0 ? argv[0] : "make_scale");
         return 2;
     }
     try {
         TStereo take = PerformScale(argc == 3 ? argv[2] : TONVELL_PIANO_SAMPLES);
         AddHiss(take);
-        const std::vector<std::uint8_t> audio = encode(ToPcm16(take));
+        const std::vector<std::uint8_t> audio = Encode(ToPcm16(take));
         const int frames = CountFrames(audio);
         if (frames != FrameCount) {
             throw std::runtime_error("LAME made " + std::to_string(frames) + " frames instead of " +
