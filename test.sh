@@ -34,6 +34,13 @@ run_preset default
 # the package without the sanitizers either way.
 run_preset sanitize
 
+# The sound output and the programs that play through it (tests labelled
+# "sound": the sound unit tests, the sink test and the system tests of the
+# real program's sound) once more, built with ThreadSanitizer. Qt, SDL and
+# the sound server's library are not built with it: tests/sanitizer/tsan.supp
+# names the reports it makes inside them.
+run_preset tsan
+
 # Fuzzing with libFuzzer (clang): the core's readers and writer, each for a
 # bounded time from its committed corpus. bench/fuzz/run.sh runs longer.
 run_preset fuzz

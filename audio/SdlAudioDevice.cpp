@@ -319,9 +319,11 @@ Clock::time_point TSdlAudioDevice::Shared::QuietSince() const
 void TSdlAudioDevice::Shared::Cut()
 {
     if (!live) return;
-    const uint64_t w = live->written.load(std::memory_order_relaxed);
+    // What was queued is dropped: the callback reads on from here at its
+    // next buffer, and what comes next is written here.
+    live->startMark.store(NoMark, std::memory_order_relaxed);
     live->endMark.store(NoMark, std::memory_order_relaxed);
-    live->skipTo.store(w, std::memory_order_release);
+    live->skipTo.store(live->written.load(std::memory_order_relaxed), std::memory_order_release);
     segments.clear();
 }
 
@@ -468,9 +470,10 @@ Clock::time_point TSdlAudioDevice::Shared::NextWake() const
                                    live->skipTo.load(std::memory_order_relaxed));
     const auto queued = static_cast<int64_t>(w - std::min(w, from));
     if (mixer.Playing()) {
-        // Topped up once half of what is queued has gone.
+        // Topped up once half of what is queued has gone, and looked at
+        // every 100 ms meanwhile: a busy machine may hold this thread off.
         const int64_t wait = std::max<int64_t>(queued - RingAhead / 2, BufferFrames / 2);
-        return now + FramesTime(wait);
+        return now + std::min<Clock::duration>(FramesTime(wait), std::chrono::milliseconds(100));
     }
     // Quiet once the ring has played out; closed after the idle time.
     if (RingSounds()) return now + FramesTime(queued) + std::chrono::milliseconds(10);

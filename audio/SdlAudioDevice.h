@@ -70,13 +70,14 @@ public:
     // none of the notes that followed others on one stream.
     static constexpr int QueueMs = 300;
     // The ring between the output's thread and the callback: how many
-    // frames it holds, and how far the output's thread fills it ahead of
-    // the callback (the rest is room for the first frames of a play that
-    // cuts what was queued). The thread tops it up once it is half empty,
-    // so it may be held off for about a third of a second before the
-    // callback runs short.
-    static constexpr int64_t RingFrames = 32768;
-    static constexpr int64_t RingAhead = RingFrames - 4 * BufferFrames;
+    // frames it holds (1.5 s), and how far the output's thread fills it
+    // ahead of the callback (0.65 s). The rest is room for a play that cuts
+    // what was queued, written behind it at once while the callback may
+    // still be handing out a buffer of what was cut. The thread tops the
+    // ring up once it is half empty, so it may be held off for about a third
+    // of a second before the callback runs short.
+    static constexpr int64_t RingFrames = 65536;
+    static constexpr int64_t RingAhead = 28672;
     // A play this long after the last sound starts on a fresh stream: the
     // queue of the old one has played out by then.
     static constexpr std::chrono::milliseconds FreshAfter{QueueMs + 100};
