@@ -8,7 +8,9 @@
 #     physical key, and Database.txt holds the right line;
 #  2. Return held down for 5 s on the focused 시작: one quiz, not one for
 #     every auto-repeat (the notes in the sound output are counted);
-#  3. an answer key held down for 3 s on the picture answers once.
+#  3. an answer key held down for 3 s on the picture answers once;
+#  4. Tab Tab and an answer key held for 6 s, all while the quiz sounds
+#     with 시작 focused: one answer.
 # Usage: keys.sh TONVELL XHELPER
 # With TONVELL_KEYS_SHOTS set to a directory, screenshots of the focused
 # picture in both ranges are saved there.
@@ -125,5 +127,27 @@ settle
 # The one question was 5; key 0 (A, ㅁ) answers it once.
 expect_file "$work/Database.txt" '5 = 0 : 0\r\n' 5
 echo "ok 3 - an answer key held for 3 s answered once"
+close_and_expect_exit0 10
+
+# --- 4. Tab Tab and an answer key held while the quiz sounds ------------------------
+# The key comes while 시작 has the focus and the Tabs that take it to the
+# picture still wait behind the notes: it answers once all the same.
+rm -f "$audio" "$work/Database.txt"
+launch "$work"
+korean_keymap
+focus_main
+timeout 5 xdotool key End BackSpace 3 Tab Return
+sleep 0.5
+timeout 5 xdotool key Tab Tab
+timeout 10 xdotool keydown Hangul_Mieum sleep 6 keyup Hangul_Mieum
+settle
+[ -e "$work/Database.txt" ] &&
+  fail "one held key completed an attempt of three: $(od -c "$work/Database.txt" | head -3)"
+# Two more presses complete the attempt: one line.
+timeout 5 xdotool key Hangul_Mieum
+sleep 1.5
+timeout 5 xdotool key Hangul_Mieum
+expect_file "$work/Database.txt" '5 4 2 = 0 0 0 : 0\r\n' 15
+echo "ok 4 - an answer key held behind Tab Tab while the quiz sounded answered once"
 close_and_expect_exit0 10
 exit 0
