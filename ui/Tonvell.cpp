@@ -41,9 +41,6 @@ void EndNow()
 
 int main(int argc, char** argv)
 {
-    // The menu bar is the window's own, never the desktop's: Qt then does
-    // not ask the session bus for a global menu at start-up.
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     // Nothing is written before the application object stands: without a
     // display the program ends there (TApplication), leaving no file behind.
     TApplication application(argc, argv);
