@@ -17,6 +17,8 @@
 #                    or a read-only file of the player's
 #   two_copies       two copies started at the same instant in one folder
 #                    (TONVELL_TWO_COPIES_TRIALS trials, 3 unless set)
+#   two_copies_reset two copies on a damaged history: one resets it and
+#                    plays while the other is stopped in its read of it
 #   records_damaged  binary garbage, a NUL byte, a 10 MB line without an end,
 #                    a byte-order mark, 4 GiB of NUL bytes after a good line:
 #                    each kept aside under a name of its own
@@ -441,6 +443,101 @@ two_copies)
   done
   echo "two copies: $failed of $trials trials failed"
   [ "$failed" = 0 ] || fail "$failed of $trials trials failed"
+  ;;
+two_copies_reset)
+  # Two copies on one folder whose history is damaged at its last line (a
+  # blank line, as an editor leaves one) after 35 MB of good lines, so that
+  # reading it takes a while. A opens the records, B opens them too and is
+  # stopped in the middle of its read; A resets the file and plays one
+  # attempt, a new history; then B goes on, finds damage in the file it read
+  # and must leave A's new history alone: only the file it read, now kept
+  # aside by A, was damaged.
+  newdir dir
+  newdir scratch
+  db=$dir/Database.txt
+  yes '1 2 3 4 5 6 7 = 1 2 3 4 5 6 7 : 1' | head -n 1000000 | sed 's/$/\r/' > "$db"
+  printf '\r\n' >> "$db"
+  chown "$player_uid" "$db"
+  cp "$db" "$scratch/before"
+  size=$(stat -c %s "$db")
+  # A copy started in the folder, up to its main window: sets pid_$1 and
+  # win_$1. (A stopped copy is let go before it is ended.)
+  start_copy() {
+    local w
+    start "$dir"
+    at_exit kill "$app_pid"
+    at_exit kill -CONT "$app_pid"
+    w=$(timeout 60 xdotool search --all --sync --onlyvisible --pid "$app_pid" --name '^Tonvell$' 2>/dev/null | head -1)
+    [ -n "$w" ] || fail "copy $1 showed no window"
+    printf -v "pid_$1" %s "$app_pid"
+    printf -v "win_$1" %s "$w"
+  }
+  # B started first, so A's window, shown later, lies above it.
+  start_copy b
+  start_copy a
+
+  # Stops process $1 as soon as it has the records file open (waited for up
+  # to 60 s) and sets opened to where it is in the file then.
+  stop_in_read() {
+    local f end=$((SECONDS + 60)) key value
+    opened=-1
+    while [ "$SECONDS" -lt "$end" ]; do
+      for f in /proc/"$1"/fd/*; do
+        [[ $f -ef $db ]] || continue
+        kill -STOP "$1"
+        while read -r key value; do
+          [ "$key" = pos: ] && opened=$value
+        done < /proc/"$1"/fdinfo/"${f##*/}"
+        [ "$opened" -ge 0 ] && [ "$opened" -lt "$size" ] || fail "process $1 had read the whole file before it was stopped"
+        echo "process $1 stopped at byte $opened of $size"
+        return 0
+      done
+      sleep 0.01
+    done
+    fail "process $1 did not open the records file"
+  }
+
+  # A's read is held too until B has the file open: then both read the
+  # damaged file, whatever the machine's speed.
+  choose "$win_a" "$MENU_RECORDS"
+  stop_in_read "$pid_a"
+  choose "$win_b" "$MENU_RECORDS"
+  stop_in_read "$pid_b"
+  kill -CONT "$pid_a"
+  view_a=$(timeout 60 xdotool search --all --sync --onlyvisible --pid "$pid_a" --name '^Database$' 2>/dev/null | head -1)
+  [ -n "$view_a" ] || fail "A's records window did not show"
+  [ -e "$db" ] && fail "A did not reset the damaged history"
+  cmp -s "$dir/Database.txt.damaged" "$scratch/before" || fail "A did not keep the damaged history aside whole"
+  "$xhelper" close "$view_a" >/dev/null
+
+  # A plays one right attempt: a new history.
+  win=$win_a
+  app_pid=$pid_a
+  timeout 5 xdotool windowraise "$win_a"
+  locate "$win_a"
+  start_quiz 1
+  attempt
+  expect_file "$db" '5 = 5 : 1\r\n'
+
+  # B goes on: the rest of its read, then its records window.
+  kill -CONT "$pid_b"
+  view_b=$(timeout 60 xdotool search --all --sync --onlyvisible --pid "$pid_b" --name '^Database$' 2>/dev/null | head -1)
+  [ -n "$view_b" ] || fail "B's records window did not show"
+  left=$(ls -A "$dir" | sort | tr '\n' ' ')
+  [ "$left" = "Database.txt Database.txt.damaged scale.mp3 " ] || fail "left in the folder: $left"
+  expect_file "$db" '5 = 5 : 1\r\n'
+  cmp -s "$dir/Database.txt.damaged" "$scratch/before" || fail "the damaged history kept aside changed"
+  "$xhelper" close "$view_b" >/dev/null
+
+  # Both end as they should, and A's history takes B's next attempt.
+  close_and_expect_exit0
+  win=$win_b
+  app_pid=$pid_b
+  locate "$win_b"
+  start_quiz 1
+  attempt
+  expect_file "$db" '5 = 5 : 1\r\n5 = 5 : 1\r\n'
+  close_and_expect_exit0
   ;;
 records_memory)
   command -v prlimit >/dev/null || { echo "SKIP: prlimit is not installed"; exit 77; }
