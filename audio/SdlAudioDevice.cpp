@@ -207,14 +207,18 @@ struct TSdlAudioDevice::Shared {
     static void Run(const std::shared_ptr<Shared>& s);
 
     // Output's thread.
-    std::shared_ptr<Stream> OpenStream();
+    // Opens the output for `stream`, paused; false with SDL's error text
+    // left when it cannot.
+    bool OpenStream(Stream& stream);
     // Carries out the command at the front of the queue and takes it off.
     void Apply(const Command& c, std::unique_lock<std::mutex>& lock);
     // Returns whether it took the command off the queue itself.
     bool Sound(const Command& c, std::unique_lock<std::mutex>& lock);
     void ToMixer(const Command& c);
     void Cut();
+    // Mixes what plays into the live stream's ring, or into `stream`'s.
     void Fill();
+    void Fill(Stream& stream);
     void Retire(std::shared_ptr<Stream> stream);
     void RetireLive();
     void Reap(bool all);
@@ -238,22 +242,20 @@ struct TSdlAudioDevice::Shared {
 
 // --- The output's thread ----------------------------------------------------
 
-std::shared_ptr<TSdlAudioDevice::Stream> TSdlAudioDevice::Shared::OpenStream()
+bool TSdlAudioDevice::Shared::OpenStream(Stream& stream)
 {
-    auto stream = std::make_shared<Stream>();
     SDL_AudioSpec want{};
     want.freq = AudioRate;
     want.format = AUDIO_S16SYS;
     want.channels = AudioChannels;
     want.samples = BufferFrames;
     want.callback = &Stream::Callback;
-    want.userdata = stream.get();
+    want.userdata = &stream;
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to whatever the output really takes,
     // and the callback always sees this format and buffer size.
-    stream->id = Lib().OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (stream->id == 0) return nullptr;
-    return stream;
+    stream.id = Lib().OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    return stream.id != 0;
 }
 
 void TSdlAudioDevice::Shared::Retire(std::shared_ptr<Stream> stream)
@@ -365,10 +367,18 @@ bool TSdlAudioDevice::Shared::Sound(const Command& c, std::unique_lock<std::mute
         soundAt = now;
         return false;
     }
-    // After a quiet spell, or with no stream: the play waits in the mixer
-    // for a fresh stream. A play left from an opening that failed is
+    // After a quiet spell, or with no stream: the play starts a fresh
+    // stream. The old one hands out silence from now on and is closed once
+    // the new one runs (closing it meanwhile would hold up the opening at
+    // the sound server). A play left from an opening that failed is
     // dropped, not played behind.
-    RetireLive();
+    std::shared_ptr<Stream> old = std::move(live);
+    live.reset();
+    if (old) {
+        endedAt = std::max(endedAt, FromTicks(old->endAt.load(std::memory_order_relaxed)));
+        old->live.store(false, std::memory_order_release);
+    }
+    segments.clear();
     mixer.Stop();
     ToMixer(c);
     soundAt = now;
@@ -380,34 +390,38 @@ bool TSdlAudioDevice::Shared::Sound(const Command& c, std::unique_lock<std::mute
     view.opening = true;
     Publish();
     lock.unlock();
-    std::shared_ptr<Stream> fresh = OpenStream();
-    if (!fresh) {
+    // The play is in the ring before the stream opens: SDL hands out
+    // silence for a stream until it is started, so it is started the moment
+    // it opens, and its very first callback hands out the play's first
+    // frame.
+    auto fresh = std::make_shared<Stream>();
+    Fill(*fresh);
+    bool opened = OpenStream(*fresh);
+    if (!opened) {
+        // Some outputs take one stream at a time: the old ones go first.
+        Retire(std::move(old));
         bool closing;
         {
             std::lock_guard<std::mutex> g(mutex);
             closing = !closers.empty();
         }
         if (closing) {
-            // Some outputs take one stream at a time: the old one goes first.
             Reap(true);
-            fresh = OpenStream();
+            opened = OpenStream(*fresh);
         }
     }
-    if (!fresh) {
+    if (opened) {
+        Lib().PauseAudioDevice(fresh->id, 0);
+        live = std::move(fresh);
+    } else {
         // The play that asked for it stays silent; the next one tries again.
         Lib().ClearError();
         mixer.Stop();
-    } else {
-        live = std::move(fresh);
-        lock.lock();
-        ++view.opens;
-        lock.unlock();
-        // Filled before it starts: its very first callback hands out the
-        // play's first frame.
-        Fill();
-        Lib().PauseAudioDevice(live->id, 0);
+        segments.clear();
     }
+    Retire(std::move(old));
     lock.lock();
+    if (opened) ++view.opens;
     view.opening = false;
     Publish();
     lock.unlock();
@@ -430,8 +444,11 @@ void TSdlAudioDevice::Shared::Apply(const Command& c, std::unique_lock<std::mute
 
 void TSdlAudioDevice::Shared::Fill()
 {
-    if (!live) return;
-    Stream& s = *live;
+    if (live) Fill(*live);
+}
+
+void TSdlAudioDevice::Shared::Fill(Stream& s)
+{
     uint64_t w = s.written.load(std::memory_order_relaxed);
     const uint64_t r = s.taken.load(std::memory_order_acquire);
     const uint64_t from = std::max(r, s.skipTo.load(std::memory_order_relaxed));
@@ -507,8 +524,9 @@ void TSdlAudioDevice::Shared::Run(const std::shared_ptr<Shared>& s)
         if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = sdl.GetError() && *sdl.GetError() ? sdl.GetError() : "Unknown error code";
         } else {
-            check = s->OpenStream();
-            if (!check) {
+            check = std::make_shared<Stream>();
+            if (!s->OpenStream(*check)) {
+                check.reset();
                 error = sdl.GetError() && *sdl.GetError() ? sdl.GetError() : "Unknown error code";
                 sdl.QuitSubSystem(SDL_INIT_AUDIO);
             }
@@ -516,6 +534,10 @@ void TSdlAudioDevice::Shared::Run(const std::shared_ptr<Shared>& s)
     } catch (const std::exception& e) {
         error = e.what();
     }
+
+    // The output's thread feeds the callback: it runs as promptly as SDL's
+    // own audio thread may (where the system allows it).
+    if (check) s->Lib().SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
 
     std::unique_lock<std::mutex> lock(s->mutex);
     if (s->giveUp || !check) {

@@ -67,6 +67,7 @@ std::string Load(TSdlLibrary* sdl)
     find(sdl->PauseAudioDevice, "SDL_PauseAudioDevice");
     find(sdl->QuitSubSystem, "SDL_QuitSubSystem");
     find(sdl->SetHint, "SDL_SetHint");
+    find(sdl->SetThreadPriority, "SDL_SetThreadPriority");
     find(sdl->TLSCleanup, "SDL_TLSCleanup");
     find(sdl->UnlockAudioDevice, "SDL_UnlockAudioDevice");
     return error;

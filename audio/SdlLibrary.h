@@ -16,6 +16,7 @@ struct TSdlLibrary {
     decltype(&::SDL_PauseAudioDevice) PauseAudioDevice;
     decltype(&::SDL_QuitSubSystem) QuitSubSystem;
     decltype(&::SDL_SetHint) SetHint;
+    decltype(&::SDL_SetThreadPriority) SetThreadPriority;
     decltype(&::SDL_TLSCleanup) TLSCleanup;
     decltype(&::SDL_UnlockAudioDevice) UnlockAudioDevice;
 };

@@ -24,6 +24,10 @@ SDL_bool SetHint(const char*, const char*)
     return SDL_TRUE;
 }
 void TLSCleanup() {}
+int SetThreadPriority(SDL_ThreadPriority)
+{
+    return 0;
+}
 // The device locks nothing of SDL's: the stand-ins are never called.
 void Lock(SDL_AudioDeviceID) {}
 void Unlock(SDL_AudioDeviceID) {}
@@ -44,6 +48,7 @@ const TSdlLibrary& TFakeSdl::Library()
         t.PauseAudioDevice = &TFakeSdl::Pause;
         t.QuitSubSystem = &QuitSubSystem;
         t.SetHint = &SetHint;
+        t.SetThreadPriority = &SetThreadPriority;
         t.TLSCleanup = &TLSCleanup;
         t.UnlockAudioDevice = &Unlock;
         return t;
