@@ -48,5 +48,10 @@ cmake -S "$source" -B "$build" -G Ninja \
   -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" -DCMAKE_SHARED_LINKER_FLAGS="$LDFLAGS" \
   -DTONVELL_BUILD_TESTS=OFF -DTONVELL_BUILD_BENCH=OFF -DTONVELL_BUILD_TOOLS=OFF
 cmake --build "$build" -j"$jobs"
-(cd "$build" && cpack -G DEB)
+# The folders CPack stages the package in are made with the umask, and go
+# into the package with their modes: under umask 022 they are 0755 as
+# Debian's are, whoever builds. (The files' modes are set by the install
+# rules.) The old staging folder goes first, in case another umask made it.
+rm -rf "$build/_CPack_Packages"
+(cd "$build" && umask 022 && cpack -G DEB)
 ls "$build"/tonvell_*.deb

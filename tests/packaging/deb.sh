@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as packaging/make-deb.sh builds it, built twice from the
-# source tree in two build folders of its own (two jobs each): the two must
-# be the same bytes. Then the package is checked as Debian's QA would: lintian
+# source tree in two build folders of its own (two jobs each), once under
+# umask 022 and once under 077 (a common umask of root): the two must be the
+# same bytes, every folder in them 0755 and every file 0644 or 0755. Then the package is checked as Debian's QA would: lintian
 # (no errors, no hardening tags), the programs hardened (stack protector,
 # fortified functions, BIND_NOW) and stripped as dh_strip strips, its control
 # fields and version, its files where a Linux desktop looks for them; and the
@@ -21,8 +22,10 @@ check_failed() { echo "FAIL: $*"; failed=1; }
 newdir scratch
 
 # --- two builds -----------------------------------------------------------------
-for run in one two; do
-  if ! "$source/packaging/make-deb.sh" --no-install -j2 --build-dir "$scratch/$run" \
+for run in one:022 two:077; do
+  mask=${run#*:}
+  run=${run%:*}
+  if ! (umask "$mask" && "$source/packaging/make-deb.sh" --no-install -j2 --build-dir "$scratch/$run") \
        >"$scratch/$run.log" 2>&1; then
     tail -40 "$scratch/$run.log"
     fail "make-deb.sh ($run) failed"
@@ -45,6 +48,14 @@ else
   diff "$scratch/cmp-one/control" "$scratch/cmp-two/control" | head -20
   diff "$scratch/cmp-one/data" "$scratch/cmp-two/data" | head -20
 fi
+
+# Folders and files readable by everyone, whatever the umask of the build.
+dpkg-deb --fsys-tarfile "$other" | tar -tv >"$scratch/modes"
+bad_modes=$(awk '$1 != "drwxr-xr-x" && $1 != "-rw-r--r--" && !($1 == "-rwxr-xr-x" && $6 ~ /^\.\/usr\/games\//)' \
+  "$scratch/modes")
+[ -z "$bad_modes" ] || check_failed "modes other than 0755 folders, 0644 files and 0755 programs (umask 077):
+$bad_modes"
+[ "$(grep -c '^d' "$scratch/modes")" -gt 10 ] || check_failed "the package lists no folders: $(head -5 "$scratch/modes")"
 
 arch=$(dpkg-deb -f "$deb" Architecture)
 [ "$(basename "$deb")" = "tonvell_${version}_${arch}.deb" ] ||
