@@ -7,10 +7,13 @@
 # played with xdotool (from a fresh start the question is 5, A4); the
 # attempt found as "5 = 5 : 1" CR LF in %APPDATA%\Tonvell and the note
 # heard at a private PulseAudio sink; the records window without a taskbar
-# entry of its own; the game closed with Alt+F4; then a silent uninstall
-# that removes the program and its entry and leaves the history alone. With
-# TONVELL_SHOTS set to a folder, the launcher's box, the main window, the
-# records window and the Start menu's folder are saved there.
+# entry of its own; while the game runs, the uninstaller and the installer
+# (silent) refused with a non-zero exit code, its folder unchanged; the game
+# closed with Alt+F4; the installer run again over it (an upgrade), the
+# history and the entry kept; then a silent uninstall that removes the
+# program and its entry and leaves the history alone. With TONVELL_SHOTS set
+# to a folder, the launcher's box, the main window, the records window and
+# the Start menu's folder are saved there.
 # Usage: installer.sh INSTALLER
 set -u
 installer=$1
@@ -122,6 +125,35 @@ timeout 5 xdotool windowfocus --sync "$view" 2>/dev/null
 timeout 5 xdotool key alt+F4
 sleep 1
 
+# The program folder as it is: every name, its inode, the time of its last
+# change and its size. A file replaced, written or removed changes it.
+folder_state() { (cd "$programs" && find . -printf '%P %i %C@ %s\n' | LC_ALL=C sort); }
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tonvell'
+before=$(folder_state)
+
+step "the uninstaller while the game runs: refused, nothing removed"
+# (_?= runs the uninstaller where it is and gives its exit code; without it
+# the uninstaller hands over to a copy of itself and ends at once.)
+timeout 120 wine "$programs/Uninstall.exe" /S "_?=$(winepath -w "$programs")"
+rc=$?
+[ "$rc" != 0 ] || fail "the uninstaller reported success while the game ran"
+[ "$(folder_state)" = "$before" ] || fail "the uninstaller changed the program folder while the game ran:
+$(diff <(echo "$before") <(folder_state))"
+[ -f "$entry" ] || fail "the uninstaller removed the Start-menu entry while the game ran"
+timeout 30 wine reg query "$uninstall_key" /v DisplayName >/dev/null ||
+  fail "the uninstaller removed its key while the game ran"
+echo "ok - refused with exit code $rc; the folder, the entry and the key unchanged"
+
+step "the installer over the running game: refused, nothing replaced"
+timeout 120 wine "$installer" /S
+rc=$?
+[ "$rc" != 0 ] || fail "the installer reported success over the running game"
+[ "$(folder_state)" = "$before" ] || fail "the installer changed the program folder while the game ran:
+$(diff <(echo "$before") <(folder_state))"
+expect_file "$data/Database.txt" '5 = 5 : 1\r\n' 1
+echo "ok - refused with exit code $rc; the folder unchanged"
+kill -0 "$app_pid" 2>/dev/null || fail "the game ended"
+
 step "closed with Alt+F4"
 timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null
 timeout 5 xdotool key alt+F4
@@ -159,6 +191,14 @@ if [ -n "${TONVELL_SHOTS:-}" ]; then
   [ -n "$folder" ] && timeout 5 xdotool windowfocus --sync "$folder" 2>/dev/null && timeout 5 xdotool key alt+F4
   timeout 30 wineserver -w || fail "the Start menu's folder did not close"
 fi
+
+step "installed again over the installed game (an upgrade)"
+timeout 300 wine "$installer" /S || fail "the installer failed over the closed game"
+timeout 120 wineserver -w
+[ -f "$programs/Tonvell.exe" ] || fail "the program is gone after the upgrade"
+[ -f "$entry" ] || fail "no Start-menu entry after the upgrade"
+[ "$(od -An -c "$data/Database.txt" | tr -s ' ')" = "$(printf '5 = 5 : 1\r\n' | od -An -c | tr -s ' ')" ] ||
+  fail "the history changed in the upgrade"
 
 step "silent uninstall"
 timeout 120 wine "$programs/Uninstall.exe" /S || fail "the uninstaller failed"
