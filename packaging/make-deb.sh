@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package tonvell_<version>_<arch>.deb as Debian builds its
 # packages: the product only (no tests, benchmarks or asset tools), with
-# Debian's hardened compiler and linker flags (dpkg-buildflags), stripped as
+# Debian's hardened compiler and linker flags (dpkg-buildflags, and the
+# stack clash and control-flow protection newer releases add), stripped as
 # dh_strip strips, and reproducible: the same tree gives the same bytes,
 # every date in the package taken from the changelog's newest entry.
 # Install it with: apt install ./build-deb/tonvell_*.deb
@@ -36,11 +37,16 @@ SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l packaging/changelog -S Timestamp)
 export SOURCE_DATE_EPOCH
 
 # Debian's flags with every hardening feature. CMake does not read CPPFLAGS,
-# so the preprocessor's (_FORTIFY_SOURCE) go with the compiler's. The paths
-# of the source and build folders are left out of what the compiler writes.
+# so the preprocessor's (_FORTIFY_SOURCE) go with the compiler's. Newer
+# Debian releases add two more that this compiler has: stack clash
+# protection (every page of a large stack frame touched in turn, so that it
+# cannot jump over the guard page) and control-flow protection (an ENDBR64
+# at every place an indirect jump or call may land). The paths of the source
+# and build folders are left out of what the compiler writes.
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-cxxflags="$CXXFLAGS $CPPFLAGS -ffile-prefix-map=$build=build"
-cflags="$CFLAGS $CPPFLAGS -ffile-prefix-map=$build=build"
+hardening="-fstack-clash-protection -fcf-protection"
+cxxflags="$CXXFLAGS $CPPFLAGS $hardening -ffile-prefix-map=$build=build"
+cflags="$CFLAGS $CPPFLAGS $hardening -ffile-prefix-map=$build=build"
 
 cmake -S "$source" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=None \
