@@ -8,12 +8,14 @@
 # attempt found as "5 = 5 : 1" CR LF in %APPDATA%\Tonvell and the note
 # heard at a private PulseAudio sink; the records window without a taskbar
 # entry of its own; while the game runs, the uninstaller and the installer
-# (silent) refused with a non-zero exit code, its folder unchanged; the game
-# closed with Alt+F4; the installer run again over it (an upgrade), the
-# history and the entry kept; then a silent uninstall that removes the
-# program and its entry and leaves the history alone. With TONVELL_SHOTS set
-# to a folder, the launcher's box, the main window, the records window and
-# the Start menu's folder are saved there.
+# (silent) refused with a non-zero exit code, and the uninstaller by hand
+# asking to close the game and stopping when told, its folder unchanged;
+# the game closed with Alt+F4; the installer run again over it (an
+# upgrade), the history and the entry kept; then a silent uninstall that
+# removes the program and its entry and leaves the history alone. With
+# TONVELL_SHOTS set to a folder, the launcher's box, the main window, the
+# records window, the uninstaller's question and the Start menu's folder
+# are saved there.
 # Usage: installer.sh INSTALLER
 set -u
 installer=$1
@@ -143,6 +145,39 @@ $(diff <(echo "$before") <(folder_state))"
 timeout 30 wine reg query "$uninstall_key" /v DisplayName >/dev/null ||
   fail "the uninstaller removed its key while the game ran"
 echo "ok - refused with exit code $rc; the folder, the entry and the key unchanged"
+
+step "the uninstaller by hand while the game runs: asks to close it; cancelled, nothing removed"
+# The uninstaller's windows are named "톤벨 제거": its page, then its box.
+uninstaller_windows() { timeout 5 xdotool search --onlyvisible --name '^톤벨 제거' 2>/dev/null; }
+timeout 120 wine "$programs/Uninstall.exe" "_?=$(winepath -w "$programs")" &
+un_pid=$!
+page=""
+for ((i = 0; i < 300; i++)); do
+  page=$(uninstaller_windows | head -n1)
+  [ -n "$page" ] && break
+  sleep 0.2
+done
+[ -n "$page" ] || fail "the uninstaller showed no window"
+timeout 5 xdotool windowfocus --sync "$page" 2>/dev/null
+timeout 5 xdotool key Return # 제거, on the page that asks
+box=""
+for ((i = 0; i < 150; i++)); do
+  box=$(uninstaller_windows | grep -vx "$page" | head -n1)
+  [ -n "$box" ] && break
+  sleep 0.2
+done
+[ -n "$box" ] || fail "the uninstaller did not ask to close the running game"
+sleep 1
+[ -n "${TONVELL_SHOTS:-}" ] && import -window root "$TONVELL_SHOTS/windows-uninstall-game-running.png"
+timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null
+timeout 5 xdotool key Escape # 취소
+wait "$un_pid"
+rc=$?
+[ "$rc" = 2 ] || fail "the uninstaller ended with $rc when told to stop"
+[ "$(folder_state)" = "$before" ] || fail "the uninstaller changed the program folder when told to stop:
+$(diff <(echo "$before") <(folder_state))"
+[ -f "$entry" ] || fail "the uninstaller removed the Start-menu entry when told to stop"
+echo "ok - asked, told to stop: exit code 2, the folder and the entry unchanged"
 
 step "the installer over the running game: refused, nothing replaced"
 timeout 120 wine "$installer" /S
