@@ -149,7 +149,8 @@ echo "ok - refused with exit code $rc; the folder, the entry and the key unchang
 step "the uninstaller by hand while the game runs: asks to close it; cancelled, nothing removed"
 # The uninstaller's windows are named "톤벨 제거": its page, then its box.
 uninstaller_windows() { timeout 5 xdotool search --onlyvisible --name '^톤벨 제거' 2>/dev/null; }
-timeout 120 wine "$programs/Uninstall.exe" "_?=$(winepath -w "$programs")" &
+# (Its pages are drawn by Windows, which always has fonts: here the host's.)
+env -u FONTCONFIG_FILE timeout 120 wine "$programs/Uninstall.exe" "_?=$(winepath -w "$programs")" &
 un_pid=$!
 page=""
 for ((i = 0; i < 300; i++)); do
@@ -187,7 +188,7 @@ rc=$?
 $(diff <(echo "$before") <(folder_state))"
 expect_file "$data/Database.txt" '5 = 5 : 1\r\n' 1
 echo "ok - refused with exit code $rc; the folder unchanged"
-kill -0 "$app_pid" 2>/dev/null || fail "the game ended"
+timeout 2 xprop -id "$win" WM_NAME >/dev/null 2>&1 || fail "the game's window went"
 
 step "closed with Alt+F4"
 timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null
