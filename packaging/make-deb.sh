@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package tonvell_<version>_<arch>.deb as Debian builds its
 # packages: the product only (no tests, benchmarks or asset tools), with
-# Debian's hardened compiler and linker flags (dpkg-buildflags), stripped as
+# Debian's hardened compiler and linker flags (dpkg-buildflags, and the
+# stack clash and control-flow protection newer releases add), stripped as
 # dh_strip strips, and reproducible: the same tree gives the same bytes,
 # every date in the package taken from the changelog's newest entry.
 # Install it with: apt install ./build-deb/tonvell_*.deb
@@ -36,11 +37,16 @@ SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l packaging/changelog -S Timestamp)
 export SOURCE_DATE_EPOCH
 
 # Debian's flags with every hardening feature. CMake does not read CPPFLAGS,
-# so the preprocessor's (_FORTIFY_SOURCE) go with the compiler's. The paths
-# of the source and build folders are left out of what the compiler writes.
+# so the preprocessor's (_FORTIFY_SOURCE) go with the compiler's. Newer
+# Debian releases add two more that this compiler has: stack clash
+# protection (every page of a large stack frame touched in turn, so that it
+# cannot jump over the guard page) and control-flow protection (an ENDBR64
+# at every place an indirect jump or call may land). The paths of the source
+# and build folders are left out of what the compiler writes.
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-cxxflags="$CXXFLAGS $CPPFLAGS -ffile-prefix-map=$build=build"
-cflags="$CFLAGS $CPPFLAGS -ffile-prefix-map=$build=build"
+hardening="-fstack-clash-protection -fcf-protection"
+cxxflags="$CXXFLAGS $CPPFLAGS $hardening -ffile-prefix-map=$build=build"
+cflags="$CFLAGS $CPPFLAGS $hardening -ffile-prefix-map=$build=build"
 
 cmake -S "$source" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=None \
@@ -48,5 +54,10 @@ cmake -S "$source" -B "$build" -G Ninja \
   -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" -DCMAKE_SHARED_LINKER_FLAGS="$LDFLAGS" \
   -DTONVELL_BUILD_TESTS=OFF -DTONVELL_BUILD_BENCH=OFF -DTONVELL_BUILD_TOOLS=OFF
 cmake --build "$build" -j"$jobs"
-(cd "$build" && cpack -G DEB)
+# The folders CPack stages the package in are made with the umask, and go
+# into the package with their modes: under umask 022 they are 0755 as
+# Debian's are, whoever builds. (The files' modes are set by the install
+# rules.) The old staging folder goes first, in case another umask made it.
+rm -rf "$build/_CPack_Packages"
+(cd "$build" && umask 022 && cpack -G DEB)
 ls "$build"/tonvell_*.deb

@@ -83,8 +83,9 @@ PLAY=(
   # Qt's own texts in Korean
   qt6-translations-l10n
   # the Debian package: Debian's compiler flags (dpkg-buildflags), library
-  # dependencies (dpkg-shlibdeps) and release date (dpkg-parsechangelog)
-  dpkg-dev
+  # dependencies (dpkg-shlibdeps) and release date (dpkg-parsechangelog);
+  # CPack tells the programs to strip and to look up by their type (file)
+  dpkg-dev file
 )
 
 # Tests, benchmarks and the checks of the package.
@@ -101,7 +102,7 @@ CHECK=(
   # the sanitizer and fuzz builds, and the code style
   clang-14 libclang-rt-14-dev clang-format-14
   # the package's checks; the desktop and software-centre entries
-  file lintian appstream desktop-file-utils
+  lintian appstream desktop-file-utils
   # screen-reader test: a private session bus, the accessibility bus, pyatspi
   dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolTip>
@@ -446,8 +447,14 @@ TStats::TStats(QWidget* parent) : QWidget(parent, Qt::Window)
     setTabOrder(Grid, Button1);
 
     Fill();
-    resize(760, 660);
-    move(200, 40);
+    // 760 x 660, or less where the screen's free area is smaller (a
+    // 1366 x 768 screen at 150 % has 910 x 512, less the taskbar), with room
+    // for the frame; the tables scroll.
+    const QRect free = screen()->availableGeometry();
+    const QSize room(free.width() - 16, free.height() - 48);
+    resize(QSize(760, 660).boundedTo(room).expandedTo(minimumSizeHint()));
+    move(free.left() + std::clamp(room.width() - width(), 0, 200),
+         free.top() + std::clamp(room.height() - height(), 0, 40));
     KeepOffTaskbar(this);
 }
 

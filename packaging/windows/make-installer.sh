@@ -31,13 +31,18 @@ rm -rf "$stage"
 cmake --install "$build" --prefix "$stage" >/dev/null
 find "$stage" \( -name '*.dll' -o -name '*.exe' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
 
-# The uninstaller removes exactly these files, then the folders they leave
-# empty.
+# The installed files and folders, each given to a macro: the installer and
+# the uninstaller look whether one is in use, and the uninstaller removes
+# exactly these files, then the folders they leave empty (deepest first).
 list=$build/uninstall-list.nsh
 (
   cd "$stage"
-  find . -type f | LC_ALL=C sort | sed -e 's#^\./##' -e 's#/#\\#g' -e 's#.*#  Delete "$INSTDIR\\&"#'
-  find . -mindepth 1 -type d | LC_ALL=C sort -r | sed -e 's#^\./##' -e 's#/#\\#g' -e 's#.*#  RMDir "$INSTDIR\\&"#'
+  echo '!macro TONVELL_EACH_FILE op'
+  find . -type f | LC_ALL=C sort | sed -e 's#^\./##' -e 's#/#\\#g' -e 's#.*#  !insertmacro ${op} "&"#'
+  echo '!macroend'
+  echo '!macro TONVELL_EACH_DIR op'
+  find . -mindepth 1 -type d | LC_ALL=C sort -r | sed -e 's#^\./##' -e 's#/#\\#g' -e 's#.*#  !insertmacro ${op} "&"#'
+  echo '!macroend'
 ) >"$list"
 
 # The notices the installer shows: UTF-8 with a byte-order mark, which is

@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # The Debian package as packaging/make-deb.sh builds it, built twice from the
-# source tree in two build folders of its own (two jobs each): the two must
-# be the same bytes. Then the package is checked as Debian's QA would: lintian
-# (no errors, no hardening tags), the programs hardened (stack protector,
-# fortified functions, BIND_NOW) and stripped as dh_strip strips, its control
-# fields and version, its files where a Linux desktop looks for them; and the
-# unpacked program started under Xvfb through the launcher the menu uses, up
-# to its main window.
+# source tree in two build folders of its own (two jobs each), once under
+# umask 022 and once under 077 (a common umask of root): the two must be the
+# same bytes, every folder in them 0755 and every file 0644 or 0755. Then
+# the package is checked as Debian's QA would: lintian (no errors, no
+# hardening tags), the programs hardened (stack protector, fortified
+# functions, BIND_NOW, control-flow and stack clash protection) and stripped
+# as dh_strip strips, its control fields and version, its files where a
+# Linux desktop looks for them; and the unpacked program started under Xvfb
+# through the launcher the menu uses, up to its main window.
 # Usage: deb.sh SOURCE_DIR VERSION
 set -u
 source=$1
 version=$2
 . "$(dirname "$0")/../system/driver.sh"
-need cpack dpkg-deb dpkg-buildflags dpkg-parsechangelog lintian nm readelf Xvfb xdotool
+need cpack dpkg-deb dpkg-buildflags dpkg-parsechangelog lintian nm objdump readelf Xvfb xdotool
 
 # Every check is made and reported; the script fails at the end.
 failed=0
@@ -21,8 +23,10 @@ check_failed() { echo "FAIL: $*"; failed=1; }
 newdir scratch
 
 # --- two builds -----------------------------------------------------------------
-for run in one two; do
-  if ! "$source/packaging/make-deb.sh" --no-install -j2 --build-dir "$scratch/$run" \
+for run in one:022 two:077; do
+  mask=${run#*:}
+  run=${run%:*}
+  if ! (umask "$mask" && "$source/packaging/make-deb.sh" --no-install -j2 --build-dir "$scratch/$run") \
        >"$scratch/$run.log" 2>&1; then
     tail -40 "$scratch/$run.log"
     fail "make-deb.sh ($run) failed"
@@ -45,6 +49,15 @@ else
   diff "$scratch/cmp-one/control" "$scratch/cmp-two/control" | head -20
   diff "$scratch/cmp-one/data" "$scratch/cmp-two/data" | head -20
 fi
+
+# Folders and files readable by everyone, whatever the umask of the build.
+dpkg-deb --fsys-tarfile "$other" | tar -tv >"$scratch/modes"
+bad_modes=$(awk '$1 != "drwxr-xr-x" && $1 != "-rw-r--r--" && !($1 == "-rwxr-xr-x" && $6 ~ /^\.\/usr\/games\//)' \
+  "$scratch/modes")
+[ -z "$bad_modes" ] || check_failed "modes other than 0755 folders, 0644 files and 0755 programs (umask 077):
+$bad_modes"
+[ "$(grep -c '^d' "$scratch/modes")" -gt 10 ] || check_failed "the package lists no folders: $(head -5 "$scratch/modes")"
+[ -z "$bad_modes" ] && echo "ok - every folder 0755, every file 0644 or 0755 (umask 077)"
 
 arch=$(dpkg-deb -f "$deb" Architecture)
 [ "$(basename "$deb")" = "tonvell_${version}_${arch}.deb" ] ||
@@ -85,7 +98,23 @@ for f in "$games/Tonvell" "$games/tonvell-launcher"; do
   grep -Eq ' U __[a-z0-9_]+_chk(@|$)' "$scratch/symbols" || check_failed "$name has no fortified functions"
   readelf -d "$f" | grep -Eq 'FLAGS.*(BIND_NOW| NOW)' || check_failed "$name is not linked with BIND_NOW"
   readelf -h "$f" | grep -q 'DYN' || check_failed "$name is not position-independent"
-  echo "$name: $(grep -Eo '__[a-z0-9_]+_chk' "$scratch/symbols" | sort -u | tr '\n' ' ')"
+  # Control-flow protection: an ENDBR64 where every function that may be
+  # called indirectly begins (1,437 in the game, 75 in the launcher; without
+  # it, only the C library's start-up code has two).
+  endbr=$(objdump -d --no-show-raw-insn "$f" | grep -c 'endbr64')
+  [ "$endbr" -ge 20 ] || check_failed "$name has $endbr ENDBR64 instructions: not built with -fcf-protection"
+  # Both protections reach every compile of the program: the unstripped
+  # build the package was stripped from names them in each unit's producer.
+  built=$(find "$scratch/one" -path '*/_CPack_Packages' -prune -o -type f -name "$(basename "$f")" -print | head -1)
+  readelf --debug-dump=info "$built" 2>/dev/null | sed -n 's/.*DW_AT_producer *: *\(([^)]*): \)\{0,1\}//p' |
+    grep '^GNU C' >"$scratch/producers"
+  [ -s "$scratch/producers" ] || check_failed "$name: no compile units in the build's $built"
+  for flag in -fstack-clash-protection -fcf-protection; do
+    missing=$(grep -vc -- " $flag" "$scratch/producers")
+    [ "$missing" = 0 ] || check_failed "$name: $missing of $(wc -l <"$scratch/producers") units compiled without $flag"
+  done
+  echo "$name: $(grep -Eo '__[a-z0-9_]+_chk' "$scratch/symbols" | sort -u | paste -sd ' ')," \
+    "$endbr ENDBR64, $(wc -l <"$scratch/producers") units with stack clash and control-flow protection"
 done
 desktop=$share/applications/tonvell.desktop
 metainfo=$share/metainfo/invalid.tonvell.Tonvell.metainfo.xml

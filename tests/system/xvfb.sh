@@ -3,6 +3,7 @@
 # start_xvfb: starts a private X server on a display number that Xvfb picks
 # itself (so scripts running side by side never share one), waits until it
 # answers, exports DISPLAY and sets xvfb_pid; the caller stops it by that pid.
+# Its screen is 1024x768x24, or $xvfb_screen when that is set.
 # Returns 1 when no server came up and answered (after a second try).
 # The server never resets: by default it resets whenever its last client
 # leaves, and drops every connection still being set up as it does, so the
@@ -18,7 +19,7 @@ start_xvfb() {
 try_xvfb() {
   local displayfile display=""
   displayfile=$(mktemp)
-  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset 5>"$displayfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 5 -screen 0 "${xvfb_screen:-1024x768x24}" -nolisten tcp -noreset 5>"$displayfile" >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 1 100); do
     if [ -s "$displayfile" ]; then

@@ -7,10 +7,15 @@
 # played with xdotool (from a fresh start the question is 5, A4); the
 # attempt found as "5 = 5 : 1" CR LF in %APPDATA%\Tonvell and the note
 # heard at a private PulseAudio sink; the records window without a taskbar
-# entry of its own; the game closed with Alt+F4; then a silent uninstall
-# that removes the program and its entry and leaves the history alone. With
+# entry of its own; while the game runs, the uninstaller and the installer
+# (silent) refused with a non-zero exit code, and the uninstaller by hand
+# asking to close the game and stopping when told, its folder unchanged;
+# the game closed with Alt+F4; the installer run again over it (an
+# upgrade), the history and the entry kept; then a silent uninstall that
+# removes the program and its entry and leaves the history alone. With
 # TONVELL_SHOTS set to a folder, the launcher's box, the main window, the
-# records window and the Start menu's folder are saved there.
+# records window, the uninstaller's question and the Start menu's folder
+# are saved there.
 # Usage: installer.sh INSTALLER
 set -u
 installer=$1
@@ -122,6 +127,69 @@ timeout 5 xdotool windowfocus --sync "$view" 2>/dev/null
 timeout 5 xdotool key alt+F4
 sleep 1
 
+# The program folder as it is: every name, its inode, the time of its last
+# change and its size. A file replaced, written or removed changes it.
+folder_state() { (cd "$programs" && find . -printf '%P %i %C@ %s\n' | LC_ALL=C sort); }
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tonvell'
+before=$(folder_state)
+
+step "the uninstaller while the game runs: refused, nothing removed"
+# (_?= runs the uninstaller where it is and gives its exit code; without it
+# the uninstaller hands over to a copy of itself and ends at once.)
+timeout 120 wine "$programs/Uninstall.exe" /S "_?=$(winepath -w "$programs")"
+rc=$?
+[ "$rc" != 0 ] || fail "the uninstaller reported success while the game ran"
+[ "$(folder_state)" = "$before" ] || fail "the uninstaller changed the program folder while the game ran:
+$(diff <(echo "$before") <(folder_state))"
+[ -f "$entry" ] || fail "the uninstaller removed the Start-menu entry while the game ran"
+timeout 30 wine reg query "$uninstall_key" /v DisplayName >/dev/null ||
+  fail "the uninstaller removed its key while the game ran"
+echo "ok - refused with exit code $rc; the folder, the entry and the key unchanged"
+
+step "the uninstaller by hand while the game runs: asks to close it; cancelled, nothing removed"
+# The uninstaller's windows are named "톤벨 제거": its page, then its box.
+uninstaller_windows() { timeout 5 xdotool search --onlyvisible --name '^톤벨 제거' 2>/dev/null; }
+# (Its pages are drawn by Windows, which always has fonts: here the host's.)
+env -u FONTCONFIG_FILE timeout 120 wine "$programs/Uninstall.exe" "_?=$(winepath -w "$programs")" &
+un_pid=$!
+page=""
+for ((i = 0; i < 300; i++)); do
+  page=$(uninstaller_windows | head -n1)
+  [ -n "$page" ] && break
+  sleep 0.2
+done
+[ -n "$page" ] || fail "the uninstaller showed no window"
+timeout 5 xdotool windowfocus --sync "$page" 2>/dev/null
+timeout 5 xdotool key Return # 제거, on the page that asks
+box=""
+for ((i = 0; i < 150; i++)); do
+  box=$(uninstaller_windows | grep -vx "$page" | head -n1)
+  [ -n "$box" ] && break
+  sleep 0.2
+done
+[ -n "$box" ] || fail "the uninstaller did not ask to close the running game"
+sleep 1
+[ -n "${TONVELL_SHOTS:-}" ] && import -window root "$TONVELL_SHOTS/windows-uninstall-game-running.png"
+timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null
+timeout 5 xdotool key Escape # 취소
+wait "$un_pid"
+rc=$?
+[ "$rc" = 2 ] || fail "the uninstaller ended with $rc when told to stop"
+[ "$(folder_state)" = "$before" ] || fail "the uninstaller changed the program folder when told to stop:
+$(diff <(echo "$before") <(folder_state))"
+[ -f "$entry" ] || fail "the uninstaller removed the Start-menu entry when told to stop"
+echo "ok - asked, told to stop: exit code 2, the folder and the entry unchanged"
+
+step "the installer over the running game: refused, nothing replaced"
+timeout 120 wine "$installer" /S
+rc=$?
+[ "$rc" != 0 ] || fail "the installer reported success over the running game"
+[ "$(folder_state)" = "$before" ] || fail "the installer changed the program folder while the game ran:
+$(diff <(echo "$before") <(folder_state))"
+expect_file "$data/Database.txt" '5 = 5 : 1\r\n' 1
+echo "ok - refused with exit code $rc; the folder unchanged"
+timeout 2 xprop -id "$win" WM_NAME >/dev/null 2>&1 || fail "the game's window went"
+
 step "closed with Alt+F4"
 timeout 5 xdotool windowfocus --sync "$win" 2>/dev/null
 timeout 5 xdotool key alt+F4
@@ -159,6 +227,14 @@ if [ -n "${TONVELL_SHOTS:-}" ]; then
   [ -n "$folder" ] && timeout 5 xdotool windowfocus --sync "$folder" 2>/dev/null && timeout 5 xdotool key alt+F4
   timeout 30 wineserver -w || fail "the Start menu's folder did not close"
 fi
+
+step "installed again over the installed game (an upgrade)"
+timeout 300 wine "$installer" /S || fail "the installer failed over the closed game"
+timeout 120 wineserver -w
+[ -f "$programs/Tonvell.exe" ] || fail "the program is gone after the upgrade"
+[ -f "$entry" ] || fail "no Start-menu entry after the upgrade"
+[ "$(od -An -c "$data/Database.txt" | tr -s ' ')" = "$(printf '5 = 5 : 1\r\n' | od -An -c | tr -s ' ')" ] ||
+  fail "the history changed in the upgrade"
 
 step "silent uninstall"
 timeout 120 wine "$programs/Uninstall.exe" /S || fail "the uninstaller failed"
