@@ -59,6 +59,8 @@ const TSdlLibrary& TFakeSdl::Library()
 void TFakeSdl::Reset()
 {
     ReleaseCloses();
+    ReleaseOpens();
+    HoldCallbacks(false);
     std::vector<std::unique_ptr<Device>> devices;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -85,6 +87,24 @@ void TFakeSdl::ReleaseCloses()
     std::lock_guard<std::mutex> lock(mutex_);
     holdCloses_ = false;
     released_.notify_all();
+}
+
+void TFakeSdl::HoldOpens()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    holdOpens_ = true;
+}
+
+void TFakeSdl::ReleaseOpens()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    holdOpens_ = false;
+    released_.notify_all();
+}
+
+void TFakeSdl::HoldCallbacks(bool held)
+{
+    holdCallbacks_.store(held);
 }
 
 void TFakeSdl::FailOpens(const std::string& error)
@@ -130,7 +150,7 @@ void TFakeSdl::Run(Device* device)
     while (!device->stop.load()) {
         next += period;
         std::this_thread::sleep_until(next);
-        if (device->paused.load()) continue;
+        if (device->paused.load() || holdCallbacks_.load()) continue;
         device->callback(device->userdata, reinterpret_cast<Uint8*>(buffer.data()),
                          static_cast<int>(buffer.size() * sizeof(int16_t)));
         std::lock_guard<std::mutex> lock(mutex_);
@@ -143,7 +163,8 @@ SDL_AudioDeviceID TFakeSdl::Open(const char*, int, const SDL_AudioSpec* want, SD
                                  int)
 {
     TFakeSdl& fake = Get();
-    std::lock_guard<std::mutex> lock(fake.mutex_);
+    std::unique_lock<std::mutex> lock(fake.mutex_);
+    fake.released_.wait(lock, [&] { return !fake.holdOpens_; });
     if (!fake.failOpens_.empty()) {
         fake.error_ = fake.failOpens_;
         return 0;

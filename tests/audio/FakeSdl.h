@@ -28,6 +28,12 @@ public:
     // that takes its time to close a stream).
     void HoldCloses();
     void ReleaseCloses();
+    // While held, OpenAudioDevice waits until released (a server that does
+    // not answer).
+    void HoldOpens();
+    void ReleaseOpens();
+    // While held, no stream's callback runs (a server that takes nothing).
+    void HoldCallbacks(bool held);
     // Opening fails with this text while it is set.
     void FailOpens(const std::string& error);
 
@@ -70,6 +76,8 @@ private:
     std::mutex mutex_;
     std::condition_variable released_;
     bool holdCloses_ = false;
+    bool holdOpens_ = false;
+    std::atomic<bool> holdCallbacks_{false};
     std::string failOpens_;
     std::string error_;
     std::vector<std::unique_ptr<Device>> devices_;  // in the order opened

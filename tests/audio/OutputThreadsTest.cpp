@@ -158,6 +158,46 @@ TEST_F(OutputThreads, ACutReachesTheCallbackWithinOneBuffer)
     EXPECT_TRUE(fake.AllClosed());
 }
 
+// A sound server that stops answering while a stream opens, or stops
+// taking frames from a running one, costs the caller nothing: a note is
+// given its second and dropped, and the device closes within its limit,
+// leaving a stuck thread to the system.
+TEST_F(OutputThreads, AStalledOpenOrCallbackHoldsNoCaller)
+{
+    using Clock = std::chrono::steady_clock;
+    TFakeSdl& fake = TFakeSdl::Get();
+    auto dev = Open(300ms);
+    TSdlAudioDevice* device = dev.get();
+    TNotePlayer player(std::move(dev));
+    ASSERT_TRUE(WaitFor([&] { return !device->StreamOpen(); }));
+
+    // The callbacks stop in the middle of a note: the note is dropped at
+    // the end of its second.
+    player.PlayNote(4);
+    fake.HoldCallbacks(true);
+    auto before = Clock::now();
+    player.PlayNote(5);
+    EXPECT_LT(Clock::now() - before, 1500ms);
+    EXPECT_FALSE(device->Flowing());
+    EXPECT_EQ(device->FramesPending(), 0);
+    fake.HoldCallbacks(false);
+    player.WaitHeard();
+    ASSERT_TRUE(WaitFor([&] { return !device->StreamOpen(); }));
+
+    // An opening that does not return.
+    fake.HoldOpens();
+    before = Clock::now();
+    player.PlayNote(6);
+    EXPECT_LT(Clock::now() - before, 1500ms);
+    EXPECT_EQ(device->FramesPending(), 0);
+    before = Clock::now();
+    player.Close();
+    EXPECT_LT(Clock::now() - before, TSdlAudioDevice::CloseLimit + 300ms);
+    // Once the server answers, the thread left behind closes what it opened.
+    fake.ReleaseOpens();
+    EXPECT_TRUE(WaitFor([&] { return fake.AllClosed() && fake.Counts().opens == 3; }));
+}
+
 // An opening that fails after start-up sounds nothing, reports nothing and
 // holds nothing: the note is dropped after its second and the next one
 // plays on a stream of its own.
