@@ -36,6 +36,7 @@ void TNotePlayer::Wait(Clock::time_point deadline)
 
 void TNotePlayer::PlayNote(int32_t k)
 {
+    cut_ = false;
     const Clock::time_point start = Clock::now();
     const Clock::time_point second = start + std::chrono::milliseconds(NoteLengthMs);
     bool cued = false;
@@ -77,6 +78,8 @@ void TNotePlayer::PlayNote(int32_t k)
         if (pending > LeadFrames) next = std::min(next, now + FramesTime(pending - LeadFrames));
         if (!flowing && now < second) next = std::min(next, second);
         Wait(std::min(next, start + TNotePlayer::NoteLimit));
+        // Stopped while it waited (the program is closing): the note is over.
+        if (cut_) return;
     }
 }
 
@@ -94,6 +97,7 @@ void TNotePlayer::WaitHeard()
 
 void TNotePlayer::Stop()
 {
+    cut_ = true;
     if (!device_) return;
     try {
         device_->Stop();

@@ -43,7 +43,8 @@ public:
     void PlayNote(int32_t k) override;
     // Waits until every note played has been heard.
     void WaitHeard();
-    // Stops whatever sounds, dropping the notes cued.
+    // Stops whatever sounds, dropping the notes cued; a PlayNote waiting
+    // meanwhile returns once its wait is over.
     void Stop();
     // Seek to 0 and play; returns at once.
     void PlayAll();
@@ -61,4 +62,5 @@ private:
 
     std::unique_ptr<IAudioDevice> device_;
     Waiter waiter_;
+    bool cut_ = false;  // Stop came while a note waited
 };
