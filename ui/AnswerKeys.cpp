@@ -87,3 +87,9 @@ TPictureKey PictureKeyOf(const QKeyEvent& e)
         return AnswerKeyOf(e) ? TPictureKey::Piano : TPictureKey::None;
     }
 }
+
+bool PressesOnPicture(const QKeyEvent& e)
+{
+    const TPictureKey what = PictureKeyOf(e);
+    return what == TPictureKey::Marked || what == TPictureKey::Piano;
+}

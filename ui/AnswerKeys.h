@@ -34,3 +34,6 @@ enum class TPictureKey {
     Piano,   // answer the piano key AnswerKeyOf gives
 };
 TPictureKey PictureKeyOf(const QKeyEvent& e);
+// Whether a key press answers on the picture (Marked or Piano), so that
+// holding the key down answers once.
+bool PressesOnPicture(const QKeyEvent& e);

@@ -61,3 +61,14 @@ QAccessibleInterface* ResultLabelAccessible(const QString& className, QObject* o
         return new TLabelAccessible(static_cast<QLabel*>(object));
     return nullptr;
 }
+
+void ShowVerdict(QLabel* label, const QString& text)
+{
+    const QString before = label->text();
+    label->setText(text);
+    label->setAccessibleName(QStringLiteral("결과: %1").arg(label->text()));
+    QAccessibleEvent changed(label, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+    QAccessibleTextUpdateEvent verdict(label, 0, before, label->text());
+    QAccessible::updateAccessibility(&verdict);
+}

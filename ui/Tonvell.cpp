@@ -65,7 +65,7 @@ int main(int argc, char** argv)
         MainForm = new TMainForm([&] { return recording.get(); });
         Database = new TDatabase();
         Maker = new TMaker();
-        Stats = new TStats();
+        // The statistics window is made when it is first shown.
     } catch (...) {
         const QString message = CurrentExceptionMessage();
         DestroyWindows();

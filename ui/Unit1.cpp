@@ -2,9 +2,10 @@
 
 #include "AnswerKeys.h"
 #include "App.h"
-#include "InputHold.h"
+#include "KeyboardHand.h"
 #include "Keys.h"
 #include "LabelAccessible.h"
+#include "NoteWait.h"
 #include "Notes.h"
 #include "Pictures.h"
 #include "Unit2.h"
@@ -13,14 +14,12 @@
 
 #include <QAccessible>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
@@ -39,29 +38,6 @@ void Describe(QWidget* w, const QString& name, const QString& description)
 {
     w->setAccessibleName(name);
     w->setAccessibleDescription(description);
-}
-
-// The keyboard picture's name for assistive technology: the key under the
-// hand, then what the control is.
-QString KeyboardName(std::optional<int32_t> marked)
-{
-    const QString keyboard = QStringLiteral("건반");
-    if (!marked) return keyboard;
-    return QString::fromStdString(DisplayName(*marked)) + QLatin1Char(' ') + keyboard;
-}
-
-// The computer keys that play the picture, as the tooltip lists them.
-QString KeyboardKeysTip()
-{
-    QString lower, upper;
-    for (int32_t key = 0; key < KeyCount; ++key)
-        (key < 8 ? lower : upper) += AnswerKeyLabel(key) + QLatin1Char(' ');
-    return QStringLiteral("들은 음을 순서대로 건반을 눌러 답합니다.\n"
-                          "키보드로는 Tab으로 건반을 고른 뒤\n"
-                          "%1: 아래 여덟 건반 (1옥도부터)\n"
-                          "%2: 위 일곱 건반 (2옥도부터)\n"
-                          "← →: 손가락 옮기기, Space·Enter: 손가락 건반 누르기")
-        .arg(lower.trimmed(), upper.trimmed());
 }
 
 }  // namespace
@@ -92,8 +68,8 @@ TMainForm::TMainForm(PlayerSource openPlayer) : QMainWindow(nullptr)
     // Qt paints every window through a back buffer, so the keyboard never
     // flickers when the hand moves.
 
-    inputHold_ = new TInputHold(
-        this, [this] { return Waiting(); }, [this] { return IsClosing(); });
+    waits_ = new TNoteWait(
+        this, {[this] { return closing_; }, [this] { WakeGuard(); }, [this] { FinishClose(); }});
     Mid_Play->Player()->SetWaiter(
         [this](TNotePlayer::Clock::time_point deadline) { WaitUntil(deadline); });
     ConnectQuiz(Mid_Play->Player(), this);
@@ -151,15 +127,13 @@ void TMainForm::BuildControls()
     // focus where it was.
     Keyboard->setFocusPolicy(Qt::TabFocus);
     Keyboard->OnKeyDown = [this](const QKeyEvent& e) { return KeyboardKeyDown(e); };
-    Keyboard->PressesOnce = [](const QKeyEvent& e) {
-        const TPictureKey what = PictureKeyOf(e);
-        return what == TPictureKey::Marked || what == TPictureKey::Piano;
-    };
+    Keyboard->PressesOnce = [](const QKeyEvent& e) { return PressesOnPicture(e); };
     Keyboard->setToolTip(KeyboardKeysTip());
 
     Point = new TImage(Pitch);
     Point->setObjectName(QStringLiteral("Point"));
     Point->setGeometry(8, 160, 12, 18);
+    hand_ = std::make_unique<TKeyboardHand>(Keyboard, Image1, Point);
 
     static const bool labelDescribed = [] {
         QAccessible::installFactory(ResultLabelAccessible);
@@ -267,11 +241,7 @@ void TMainForm::DescribeControls()
              QStringLiteral("지금 문제의 음을 처음부터 다시 들려줍니다."));
     Describe(State, QStringLiteral("결과: %1").arg(State->text()),
              QStringLiteral("마지막으로 판정된 답의 결과입니다. 성공 또는 실패."));
-    Describe(Keyboard, KeyboardName(std::nullopt),
-             QStringLiteral("들은 음을 순서대로 건반을 눌러 답합니다. 누른 음이 소리 납니다. "
-                            "왼쪽, 오른쪽 화살표로 건반을 고르고 스페이스나 엔터로 누릅니다. "
-                            "아래 여덟 건반은 A S D F G H J K, 위 일곱 건반은 "
-                            "W E R T Y U I 키로도 누릅니다."));
+    Describe(Keyboard, KeyboardName(std::nullopt), KeyboardDescription());
     Describe(Image1, QStringLiteral("건반 그림"), QStringLiteral("보이지 않는 건반 원본"));
     Describe(Point, QStringLiteral("손가락 표시"), QStringLiteral("마우스가 가리키는 건반 표시"));
     Describe(Mid_Play, QStringLiteral("음 재생기"), QStringLiteral("보이지 않는 재생 장치"));
@@ -280,26 +250,10 @@ void TMainForm::DescribeControls()
 
 // --- Handlers -------------------------------------------------------------------
 
-// A handler that may wait while notes sound. A close that comes meanwhile
-// is finished once the outermost such handler has returned.
-class TMainForm::Busy {
-public:
-    explicit Busy(TMainForm* form) : form_(form) { ++form_->busy_; }
-    ~Busy()
-    {
-        if (--form_->busy_ == 0 && form_->closePending_) form_->FinishClose();
-    }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-private:
-    TMainForm* form_;
-};
-
 void TMainForm::StartClick()
 {
     if (closing_) return;
-    Busy busy(this);
+    TNoteWait::Busy busy(waits_);
     Guarded([this] { StartQuiz(Edit_Roop->text().toStdString()); });
     // Input waits until the last question has been heard to its end.
     WaitHeard();
@@ -308,7 +262,7 @@ void TMainForm::StartClick()
 void TMainForm::Button3Click()
 {
     if (closing_) return;
-    Busy busy(this);
+    TNoteWait::Busy busy(waits_);
     Guarded([] { ReplayQuiz(); });
     WaitHeard();
 }
@@ -328,7 +282,7 @@ void TMainForm::KeyboardMouseMove(int32_t X, int32_t)
 void TMainForm::KeyboardMouseUp(Qt::MouseButton, int32_t X, int32_t)
 {
     // Once the window closes, only the answers held until then count.
-    if (closing_ && !draining_) return;
+    if (closing_ && !waits_->HandingOn()) return;
     if (const std::optional<int32_t> key = KeyAt(X)) AnswerFromKeyboard(*key);
 }
 
@@ -337,43 +291,15 @@ bool TMainForm::KeyboardKeyDown(const QKeyEvent& Key)
     const TPictureKey what = PictureKeyOf(Key);
     if (what == TPictureKey::None) return false;
     // Once the window closes, only the answers held until then count.
-    if (closing_ && !draining_) return true;
-    // The keys the picture shows: 0 to 8 in one octave (8 the sliver), 0 to
-    // 14 in two.
-    const TRangeLayout& layout = RangeLayoutOf(OneOctave);
-    const int32_t last = std::min(KeyCount - 1, (layout.KeyboardWidth - 1) / KeyWidth);
-    const std::optional<int32_t> marked = MarkedKey();
-    switch (what) {
-    case TPictureKey::Left:
-        if (!marked)
-            MarkKey(last);
-        else if (*marked > 0)
-            MarkKey(std::min(*marked - 1, last));
-        break;
-    case TPictureKey::Right:
-        if (!marked)
-            MarkKey(0);
-        else if (*marked < last)
-            MarkKey(*marked + 1);
-        break;
-    case TPictureKey::Marked:
-        if (marked) AnswerFromKeyboard(*marked);
-        break;
-    case TPictureKey::Piano:
-        if (const std::optional<int32_t> key = AnswerKeyOf(Key)) {
-            MarkKey(*key);
-            AnswerFromKeyboard(*key);
-        }
-        break;
-    case TPictureKey::None:
-        break;
-    }
+    if (closing_ && !waits_->HandingOn()) return true;
+    if (const std::optional<int32_t> key = hand_->Press(what, Key, OneOctave))
+        AnswerFromKeyboard(*key);
     return true;
 }
 
 void TMainForm::AnswerFromKeyboard(int32_t key)
 {
-    Busy busy(this);
+    TNoteWait::Busy busy(waits_);
     Guarded([this, key] {
         const AnswerOutcome outcome = AnswerKey(key);
         if (!outcome.recordError.empty() && !closing_)
@@ -387,8 +313,10 @@ void TMainForm::AnswerFromKeyboard(int32_t key)
 void TMainForm::StoperTimer()
 {
     // A note holds the guard: its tick comes once the wait is over.
-    if (waitDepth_ > 0) {
-        guardTickHeld_ = true;
+    if (waits_->Waiting()) {
+        waits_->AfterWaits([this] {
+            if (Stoper->isActive()) StoperTimer();
+        });
         return;
     }
     TNotePlayer* player = Mid_Play->Player();
@@ -400,13 +328,6 @@ void TMainForm::StoperTimer()
 void TMainForm::WakeGuard()
 {
     if (StoperEnabled() && !closing_ && !Stoper->isActive()) Stoper->start();
-}
-
-void TMainForm::RunHeldGuardTick()
-{
-    if (!guardTickHeld_ || waitDepth_ > 0) return;
-    guardTickHeld_ = false;
-    if (Stoper->isActive()) StoperTimer();
 }
 
 void TMainForm::N1Click()
@@ -435,8 +356,8 @@ void TMainForm::N4Click()
 
 void TMainForm::N7Click()
 {
-    if (closing_ || !Stats) return;
-    Guarded([] { Stats->ShowStats(); });
+    if (closing_) return;
+    Guarded([] { StatsWindow()->ShowStats(); });
 }
 
 void TMainForm::N6Click()
@@ -455,40 +376,12 @@ void TMainForm::Close1Click()
 
 void TMainForm::MoveMarker(int32_t x)
 {
-    for (int32_t i = 0; i < KeyCount; ++i) {
-        const int32_t left = KeyWidth * i;
-        const int32_t right = left + KeyWidth;
-        if (left <= x && x <= right && MarkerLeft(left, right) != MarkerX) {
-            const int32_t markerLeft = MarkerLeft(left, right);
-            Keyboard->Picture = Image1->Picture;  // the clean keyboard, no hand
-            {
-                QPainter painter(&Keyboard->Picture);
-                painter.drawImage(QPoint(markerLeft, MarkerTop), Point->Picture);
-            }
-            MarkerX = markerLeft;
-            Keyboard->update();
-            DescribeMarkedKey();
-            return;
-        }
-    }
+    hand_->MoveTo(x);
 }
 
 std::optional<int32_t> TMainForm::MarkedKey() const
 {
-    if (MarkerX == 0) return std::nullopt;
-    return KeyAt(MarkerX + 3);
-}
-
-void TMainForm::MarkKey(int32_t key)
-{
-    // The middle of the key belongs to it alone.
-    MoveMarker(KeyWidth * key + KeyWidth / 2);
-}
-
-void TMainForm::DescribeMarkedKey()
-{
-    // (Setting the name tells assistive technology that it changed.)
-    Keyboard->setAccessibleName(KeyboardName(MarkedKey()));
+    return hand_->Marked();
 }
 
 void TMainForm::SetRange(bool oneOctave)
@@ -520,45 +413,19 @@ void TMainForm::ShowResult(const std::string& text)
 {
     // The verdict follows the last answer's note, once it has been heard.
     WaitHeard();
-    const QString before = State->text();
-    State->setText(QString::fromStdString(text));
-    State->setAccessibleName(QStringLiteral("결과: %1").arg(State->text()));
-    QAccessibleEvent changed(State, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
-    // Every verdict is told as a change of the label's text, also when it
-    // reads as the last one did.
-    QAccessibleTextUpdateEvent verdict(State, 0, before, State->text());
-    QAccessible::updateAccessibility(&verdict);
+    ShowVerdict(State, QString::fromStdString(text));
 }
 
 // --- Waiting while a note sounds --------------------------------------------------
 
 void TMainForm::WaitUntil(TNotePlayer::Clock::time_point deadline)
 {
-    if (closing_) return;
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - TNotePlayer::Clock::now());
-    if (left.count() <= 0) return;
+    waits_->WaitUntil(deadline);
+}
 
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-
-    // A note sounds: the guard ticks, held until the wait is over.
-    WakeGuard();
-    QEventLoop* outer = waitLoop_;
-    waitLoop_ = &loop;
-    ++waitDepth_;
-    timer.start(left);
-    loop.exec();
-    --waitDepth_;
-    waitLoop_ = outer;
-
-    if (waitDepth_ == 0 && guardTickHeld_)
-        QTimer::singleShot(0, this, [this] { RunHeldGuardTick(); });
-    if (waitDepth_ == 0) inputHold_->ScheduleDelivery();
+bool TMainForm::Waiting() const
+{
+    return waits_ && waits_->Waiting();
 }
 
 void TMainForm::WaitHeard()
@@ -576,7 +443,7 @@ void TMainForm::StopSound()
 void TMainForm::closeEvent(QCloseEvent* e)
 {
     if (closing_) {
-        e->setAccepted(!closePending_);
+        e->setAccepted(!waits_->ClosePending());
         return;
     }
     closing_ = true;
@@ -586,11 +453,9 @@ void TMainForm::closeEvent(QCloseEvent* e)
     // that waits for the note has returned, they are judged and recorded.
     ConnectQuiz(nullptr, this);
     StopSound();
-    if (waitLoop_) waitLoop_->quit();
-    if (busy_ > 0) {
+    if (waits_->HoldClose()) {
         // The window stays until then, so that the answers reach it as
         // they came.
-        closePending_ = true;
         e->ignore();
         return;
     }
@@ -600,45 +465,10 @@ void TMainForm::closeEvent(QCloseEvent* e)
 
 void TMainForm::FinishClose()
 {
-    closePending_ = false;
-    // The answers held behind the notes, in order and without sound: clicks
-    // released on the picture and answer keys pressed while it had the
-    // focus. Nothing else held is run.
-    if (inputHold_) {
-        draining_ = true;
-        QWindow* window = windowHandle();
-        inputHold_->DeliverOnly([this, window](QWindow* to, const QEvent& event) {
-            return to == window && MayHoldAnAnswer(event);
-        });
-        draining_ = false;
-    }
+    // The answers held behind the notes, in order and without sound.
+    waits_->DeliverHeldAnswers(this, MainMenu1);
     hide();
     emit Closed();
-}
-
-bool TMainForm::MayHoldAnAnswer(const QEvent& event) const
-{
-    switch (event.type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease: {
-        // Pressed or released over the menu bar, it would open a menu.
-        const auto& mouse = static_cast<const QMouseEvent&>(event);
-        const QWidget* at = childAt(mouse.position().toPoint());
-        for (; at; at = at->parentWidget())
-            if (at == MainMenu1) return false;
-        return true;
-    }
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        // Tab and the like still move the focus, so that each answer key
-        // goes where it went when it was pressed; keys with Alt or Ctrl
-        // would open a menu or edit.
-        const auto& key = static_cast<const QKeyEvent&>(event);
-        return !(key.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier));
-    }
-    default:
-        return false;
-    }
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)

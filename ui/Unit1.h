@@ -17,8 +17,8 @@
 #include <optional>
 
 class QAction;
-class QEventLoop;
-class TInputHold;
+class TKeyboardHand;
+class TNoteWait;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
@@ -106,12 +106,13 @@ public:
 
     // The note player's wait: runs the window's own loop until the deadline,
     // repainting and answering the window system but holding every mouse and
-    // key event until afterwards, when they are handled in order. A request
-    // to close the window is not held: it cuts the note short, and the input
-    // held so far is dropped. Returns at once when the window is closing.
+    // key event until afterwards, when they are handled in order (TNoteWait).
+    // A request to close the window is not held: it cuts the note short,
+    // and only the answers held so far are handed on. Returns at once when
+    // the window is closing.
     void WaitUntil(TNotePlayer::Clock::time_point deadline);
 
-    bool Waiting() const { return waitDepth_ > 0; }
+    bool Waiting() const;
     bool IsClosing() const { return closing_; }
 
 signals:
@@ -127,7 +128,6 @@ private:
     void BuildMenu();
     void LoadPictures();
     void DescribeControls();
-    void RunHeldGuardTick();
     // Starts the guard's ticks when the range enables it: something began
     // to play.
     void WakeGuard();
@@ -137,26 +137,13 @@ private:
     void WaitHeard();
     // Answers piano key `key`, as a release on it does.
     void AnswerFromKeyboard(int32_t key);
-    // The hand on key `key`, drawn as a pointer move onto it draws it.
-    void MarkKey(int32_t key);
-    // Tells assistive technology which key the hand is on.
-    void DescribeMarkedKey();
 
-    class Busy;
     // Ends the program once the handlers that wait for notes have returned,
     // after the answers held behind them.
     void FinishClose();
-    // Whether a held event may answer a key (or move the focus to the
-    // picture first) when it is handed on at the close.
-    bool MayHoldAnAnswer(const QEvent& event) const;
 
-    TInputHold* inputHold_ = nullptr;
-    int busy_ = 0;
-    bool closePending_ = false;
-    bool draining_ = false;
-    QEventLoop* waitLoop_ = nullptr;
-    int waitDepth_ = 0;
-    bool guardTickHeld_ = false;
+    TNoteWait* waits_ = nullptr;
+    std::unique_ptr<TKeyboardHand> hand_;
     bool closing_ = false;
 };
 

@@ -1,6 +1,9 @@
 #include "Unit4.h"
 
 #include "App.h"
+#include "StatsChart.h"
+#include "StatsModels.h"
+#include "StatsText.h"
 
 #include <QAbstractTableModel>
 #include <QButtonGroup>
@@ -22,177 +25,13 @@
 
 TStats* Stats = nullptr;
 
+TStats* StatsWindow()
+{
+    if (!Stats) Stats = new TStats();
+    return Stats;
+}
+
 namespace {
-
-QString Count(int64_t n)
-{
-    return QLocale(QLocale::Korean).toString(static_cast<qlonglong>(n));
-}
-
-QString Rate(int64_t part, int64_t whole)
-{
-    if (whole <= 0) return QStringLiteral("—");
-    return QString::number(100.0 * static_cast<double>(part) / static_cast<double>(whole), 'f', 1) +
-           QLatin1Char('%');
-}
-
-// "5 1옥라"; slot 15, which no key answers, says so.
-QString SlotName(int slot)
-{
-    QString name = QString::fromStdString(StatsSlotLabel(slot));
-    if (slot == UnanswerableSlot) name += QStringLiteral(" (건반 없음)");
-    return name;
-}
-
-// One row per note ever asked: how often, how often right, and what it was
-// most often taken for.
-class TNotesModel : public QAbstractTableModel {
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void SetFigures(const TStatsFigures* figures)
-    {
-        beginResetModel();
-        figures_ = figures;
-        rows_.clear();
-        for (int slot = 0; slot < StatsSlots; ++slot)
-            if (figures_->Asked(slot) > 0) rows_.push_back(slot);
-        endResetModel();
-    }
-
-    int rowCount(const QModelIndex& parent) const override
-    {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-    }
-    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 5; }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-        static const char* const titles[] = {"음", "나온 횟수", "맞힌 횟수", "정답률",
-                                             "가장 많이 잘못 누른 음"};
-        return QString::fromUtf8(titles[section]);
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid() || !figures_) return {};
-        const int slot = rows_[static_cast<size_t>(index.row())];
-        const TStatsFigures& f = *figures_;
-        if (role == Qt::TextAlignmentRole) {
-            const bool number = index.column() >= 1 && index.column() <= 3;
-            return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-        }
-        if (role == Qt::ToolTipRole && slot == UnanswerableSlot && index.column() == 0)
-            return QStringLiteral("두 옥타브의 맨 위 도: 이 음을 답하는 건반은 없습니다");
-        if (role != Qt::DisplayRole) return {};
-        const int64_t asked = f.Asked(slot);
-        const int64_t right = f.RightAt[static_cast<size_t>(slot)];
-        switch (index.column()) {
-        case 0:
-            return SlotName(slot);
-        case 1:
-            return Count(asked);
-        case 2:
-            return Count(right);
-        case 3:
-            return Rate(right, asked);
-        default: {
-            const int taken = f.MostTakenFor(slot);
-            if (taken < 0) return QStringLiteral("없음");
-            return QString::fromStdString(StatsSlotLabel(taken)) +
-                   QStringLiteral(" (%1번)").arg(Count(f.TakenFor(slot, taken)));
-        }
-        }
-    }
-
-private:
-    const TStatsFigures* figures_ = nullptr;
-    std::vector<int> rows_;
-};
-
-// The notes asked (rows) against the keys pressed (columns), over every
-// slot that was asked or answered. Each cell holds its count, shaded by its
-// share of the row: green on the diagonal (right), red elsewhere.
-class TGridModel : public QAbstractTableModel {
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void SetFigures(const TStatsFigures* figures)
-    {
-        beginResetModel();
-        figures_ = figures;
-        slots_.clear();
-        for (int slot = 0; slot < StatsSlots; ++slot) {
-            bool used = figures_->Asked(slot) > 0;
-            for (int asked = 0; asked < StatsSlots && !used; ++asked)
-                used =
-                    figures_->Confusion[static_cast<size_t>(asked)][static_cast<size_t>(slot)] > 0;
-            if (used) slots_.push_back(slot);
-        }
-        endResetModel();
-    }
-
-    int rowCount(const QModelIndex& parent) const override
-    {
-        return parent.isValid() ? 0 : static_cast<int>(slots_.size());
-    }
-    int columnCount(const QModelIndex& parent) const override { return rowCount(parent); }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (section < 0 || section >= static_cast<int>(slots_.size())) return {};
-        const int slot = slots_[static_cast<size_t>(section)];
-        if (role == Qt::DisplayRole) {
-            if (orientation == Qt::Vertical) return SlotName(slot);
-            if (slot == StatsOther) return QStringLiteral("기타");
-            return QString::number(slot) + QLatin1Char('\n') +
-                   QString::fromStdString(DisplayName(slot));
-        }
-        if (role == Qt::ToolTipRole) {
-            return (orientation == Qt::Vertical ? QStringLiteral("들려준 음 ")
-                                                : QStringLiteral("누른 음 ")) +
-                   SlotName(slot);
-        }
-        return {};
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid() || !figures_) return {};
-        const int asked = slots_[static_cast<size_t>(index.row())];
-        const int answered = slots_[static_cast<size_t>(index.column())];
-        const int64_t n =
-            figures_->Confusion[static_cast<size_t>(asked)][static_cast<size_t>(answered)];
-        const int64_t row = figures_->Asked(asked);
-        const bool diagonal = asked == answered && asked != StatsOther;
-        switch (role) {
-        case Qt::DisplayRole:
-            return n > 0 ? Count(n) : QString();
-        case Qt::TextAlignmentRole:
-            return int(Qt::AlignCenter);
-        case Qt::AccessibleTextRole:
-        case Qt::ToolTipRole:
-            return QStringLiteral("들려준 음 %1, 누른 음 %2, %3번")
-                       .arg(SlotName(asked), SlotName(answered), Count(n)) +
-                   (row > 0 ? QStringLiteral(" (%1)").arg(Rate(n, row)) : QString());
-        case Qt::BackgroundRole: {
-            if (n == 0 || row == 0) return {};
-            const double share = static_cast<double>(n) / static_cast<double>(row);
-            const QColor hue = diagonal ? QColor(46, 160, 67) : QColor(215, 58, 73);
-            const double t = 0.12 + 0.68 * share;
-            const auto mix = [t](int c) { return static_cast<int>(255 + (c - 255) * t); };
-            return QColor(mix(hue.red()), mix(hue.green()), mix(hue.blue()));
-        }
-        default:
-            return {};
-        }
-    }
-
-private:
-    const TStatsFigures* figures_ = nullptr;
-    std::vector<int> slots_;
-};
 
 QTableView* NewTable(QWidget* parent, const char* name, QAbstractTableModel* model)
 {
@@ -216,124 +55,6 @@ QLabel* NewFigure(QWidget* parent, const char* name)
 }
 
 }  // namespace
-
-// --- the chart ------------------------------------------------------------------------
-
-TStatsChart::TStatsChart(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("Chart"));
-    setMinimumHeight(90);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAccessibleName(QStringLiteral("성공률 추이"));
-}
-
-QSize TStatsChart::sizeHint() const
-{
-    return {400, 96};
-}
-
-void TStatsChart::SetBlocks(std::vector<TStatsBlock> blocks)
-{
-    blocks_ = std::move(blocks);
-    QStringList parts;
-    for (const TStatsBlock& b : blocks_) {
-        parts << QStringLiteral("%1–%2번째 %3")
-                     .arg(Count(b.First), Count(b.First + b.Attempts - 1),
-                          Rate(b.Successes, b.Attempts));
-    }
-    setAccessibleDescription(parts.isEmpty() ? QStringLiteral("기록 없음")
-                                             : parts.join(QStringLiteral(", ")));
-    update();
-}
-
-QRect TStatsChart::Plot() const
-{
-    const QFontMetrics fm(font());
-    const int left = fm.horizontalAdvance(QStringLiteral("100%")) + 8;
-    return QRect(left, fm.height() / 2 + 1, width() - left - 8,
-                 height() - fm.height() / 2 - fm.height() - 6);
-}
-
-QRect TStatsChart::Bar(int i) const
-{
-    const QRect plot = Plot();
-    const int n = static_cast<int>(blocks_.size());
-    const int x0 = plot.left() + plot.width() * i / n;
-    const int x1 = plot.left() + plot.width() * (i + 1) / n;
-    const TStatsBlock& b = blocks_[static_cast<size_t>(i)];
-    const int h = static_cast<int>(plot.height() * static_cast<double>(b.Successes) /
-                                   static_cast<double>(std::max<int64_t>(1, b.Attempts)));
-    const int gap = x1 - x0 > 6 ? 2 : x1 - x0 > 2 ? 1 : 0;
-    return QRect(x0 + gap / 2 + 1, plot.bottom() - h + 1, std::max(1, x1 - x0 - gap), h);
-}
-
-int TStatsChart::BlockAt(QPoint p) const
-{
-    const QRect plot = Plot();
-    if (blocks_.empty() || p.x() < plot.left() || p.x() > plot.right() || p.y() < plot.top() ||
-        p.y() > plot.bottom())
-        return -1;
-    const int n = static_cast<int>(blocks_.size());
-    return std::min(n - 1, (p.x() - plot.left()) * n / std::max(1, plot.width()));
-}
-
-void TStatsChart::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    const QRect plot = Plot();
-    const QPalette& pal = palette();
-    p.fillRect(plot, pal.color(QPalette::Base));
-    // Guides at 0, 50 and 100 %.
-    p.setPen(pal.color(QPalette::WindowText));
-    const QFontMetrics fm(font());
-    for (const int percent : {0, 50, 100}) {
-        const int y = plot.bottom() - plot.height() * percent / 100;
-        p.setPen(QPen(pal.color(QPalette::Mid), 1, percent == 50 ? Qt::DashLine : Qt::SolidLine));
-        p.drawLine(plot.left(), y, plot.right(), y);
-        p.setPen(pal.color(QPalette::WindowText));
-        const QString label = QString::number(percent) + QLatin1Char('%');
-        p.drawText(QRect(0, y - fm.height() / 2, plot.left() - 4, fm.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, label);
-    }
-    if (blocks_.empty()) {
-        p.drawText(plot, Qt::AlignCenter, QStringLiteral("기록 없음"));
-        return;
-    }
-    // Full blocks in a solid blue; a last block not yet full in a paler one.
-    const int64_t size = blocks_.front().Attempts;
-    for (int i = 0; i < static_cast<int>(blocks_.size()); ++i) {
-        const bool full = blocks_[static_cast<size_t>(i)].Attempts == size || i == 0;
-        p.fillRect(Bar(i), full ? QColor(52, 101, 164) : QColor(144, 176, 216));
-    }
-    // The numbers of the first and the last attempt under the ends.
-    const TStatsBlock& last = blocks_.back();
-    const QRect under(plot.left(), plot.bottom() + 3, plot.width(), fm.height());
-    p.setPen(pal.color(QPalette::WindowText));
-    p.drawText(under, Qt::AlignLeft | Qt::AlignTop, Count(blocks_.front().First) + "번째");
-    p.drawText(under, Qt::AlignRight | Qt::AlignTop,
-               Count(last.First + last.Attempts - 1) + "번째");
-}
-
-bool TStatsChart::event(QEvent* e)
-{
-    if (e->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(e);
-        const int i = BlockAt(help->pos());
-        if (i < 0) {
-            QToolTip::hideText();
-        } else {
-            const TStatsBlock& b = blocks_[static_cast<size_t>(i)];
-            QToolTip::showText(help->globalPos(),
-                               QStringLiteral("%1–%2번째 시도: 성공 %3번 / %4번 (%5)")
-                                   .arg(Count(b.First), Count(b.First + b.Attempts - 1),
-                                        Count(b.Successes), Count(b.Attempts),
-                                        Rate(b.Successes, b.Attempts)),
-                               this);
-        }
-        return true;
-    }
-    return QWidget::event(e);
-}
 
 // --- the window -----------------------------------------------------------------------
 
@@ -520,8 +241,8 @@ void TStats::Fill()
     RightAnswers->setText(QStringLiteral("제자리에서 맞힌 음 %1개 (%2)")
                               .arg(Count(f.Right), Rate(f.Right, f.Questions)));
 
-    static_cast<TNotesModel*>(notesModel_)->SetFigures(&f);
-    static_cast<TGridModel*>(gridModel_)->SetFigures(&f);
+    notesModel_->SetFigures(&f);
+    gridModel_->SetFigures(&f);
     Chart->SetBlocks(f.Blocks);
     const int64_t size = f.Blocks.empty() ? (recent ? RecentBlockSize : 1) : f.Blocks[0].Attempts;
     ChartTitle->setText(

@@ -4,39 +4,17 @@
 // keys pressed), and how the success rate went, for the whole history or
 // its last 100 attempts. It only reads the file.
 #include "Stats.h"
+#include "StatsChart.h"
 
 #include <QWidget>
 
-class QAbstractTableModel;
 class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableView;
-
-// The success rate in blocks of attempts, as bars from 0 to 100 %.
-class TStatsChart : public QWidget {
-    Q_OBJECT
-public:
-    explicit TStatsChart(QWidget* parent = nullptr);
-
-    void SetBlocks(std::vector<TStatsBlock> blocks);
-    const std::vector<TStatsBlock>& Blocks() const { return blocks_; }
-    // The bar under a point of the widget, or -1.
-    int BlockAt(QPoint p) const;
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-    bool event(QEvent* e) override;
-
-private:
-    QRect Plot() const;
-    QRect Bar(int i) const;
-
-    std::vector<TStatsBlock> blocks_;
-};
+class TGridModel;
+class TNotesModel;
 
 class TStats : public QWidget {
     Q_OBJECT
@@ -75,8 +53,12 @@ private:
     void Fill();
 
     TStatsReport report_;
-    QAbstractTableModel* notesModel_;
-    QAbstractTableModel* gridModel_;
+    TNotesModel* notesModel_;
+    TGridModel* gridModel_;
 };
 
 extern TStats* Stats;
+
+// The statistics window, made when it is first asked for: the program
+// starts without it.
+TStats* StatsWindow();

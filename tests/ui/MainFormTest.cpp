@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyleHints>
@@ -836,7 +837,17 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), focused);
         }
         QCOMPARE(probe_.notes, (std::vector<int32_t>{1, 1}));
-        QCOMPARE(form_->Keyboard->grab().toImage(), form_->Keyboard->grab().toImage());
+        // Unfocused again, the picture has no frame: its edges are those of
+        // the first grab (the hand the clicks drew lies inside).
+        const QImage after = form_->Keyboard->grab().toImage();
+        const auto edges = [w](const QImage& image) {
+            const int width = image.width(), height = image.height();
+            return std::vector<QImage>{
+                image.copy(0, 0, width, w), image.copy(0, height - w, width, w),
+                image.copy(0, 0, w, height), image.copy(width - w, 0, w, height)};
+        };
+        QVERIFY(edges(framed) != edges(unfocused));
+        QCOMPARE(edges(after), edges(unfocused));
     }
 
     // What keys do on the focused picture: the hand they leave (-1: none)
@@ -1291,6 +1302,24 @@ private slots:
         QCOMPARE(box.text, QString("Cannot open file Database.txt."));
         QVERIFY(!stats.isVisible());
         Stats = nullptr;
+    }
+
+    // The program starts without the statistics window: 통계 makes it the
+    // first time, and shows the same one after.
+    void statsWindowMadeWhenFirstShown()
+    {
+        QCOMPARE(Stats, nullptr);
+        form_->N7->trigger();
+        const QPointer<TStats> made = Stats;
+        QVERIFY(made);
+        QVERIFY(made->isVisible());
+        QCOMPARE(made->Attempts->text(), QString("시도 0번"));
+        made->close();
+        form_->N7->trigger();
+        QCOMPARE(Stats, made.data());
+        QVERIFY(made->isVisible());
+        delete made.data();
+        QCOMPARE(Stats, nullptr);
     }
 
     // The caret blinks for a while after the last input, then stays on

@@ -15,6 +15,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -333,6 +335,38 @@ private slots:
         QCOMPARE(st_->Attempts->text(), QString("시도 1,234번"));
         QVERIFY(st_->Chart->Blocks().size() <= size_t(MaxHistoryBlocks));
         QCOMPARE(st_->ChartTitle->text(), QString("성공률 추이 (32번씩 묶음)"));
+    }
+
+    // The attempts a bar covers read the same in its tooltip and to a
+    // screen reader, the last block not yet full included.
+    void barRangesInTooltipAndDescription()
+    {
+        QByteArray file;
+        for (int i = 0; i < 1233; ++i) file += "2 = 2 : 1\r\n";
+        file += "2 = 3 : 0\r\n";
+        WriteFile(RecordsFileName, file);
+        st_->ShowStats();
+        QVERIFY(QTest::qWaitForWindowExposed(st_));
+        const QStringList parts = QAccessible::queryAccessibleInterface(st_->Chart)
+                                      ->text(QAccessible::Description)
+                                      .split(QStringLiteral(", "));
+        QCOMPARE(parts.size(), static_cast<qsizetype>(st_->Chart->Blocks().size()));
+        QCOMPARE(parts.front(), QString("1–32번째 100.0%"));
+        QCOMPARE(parts.back(), QString("1,217–1,234번째 94.4%"));
+
+        const auto tipAt = [&](QPoint p) {
+            QHelpEvent help(QEvent::ToolTip, p, st_->Chart->mapToGlobal(p));
+            QApplication::sendEvent(st_->Chart, &help);
+            return QToolTip::text();
+        };
+        const int h = st_->Chart->height() / 2;
+        const QPoint last(st_->Chart->width() - 10, h);
+        QCOMPARE(st_->Chart->BlockAt(last), static_cast<int>(st_->Chart->Blocks().size()) - 1);
+        QCOMPARE(tipAt(last), QString("1,217–1,234번째 시도: 성공 17번 / 18번 (94.4%)"));
+        const QPoint first(40, h);
+        QCOMPARE(st_->Chart->BlockAt(first), 0);
+        QCOMPARE(tipAt(first), QString("1–32번째 시도: 성공 32번 / 32번 (100.0%)"));
+        QToolTip::hideText();
     }
 
     // Bars as tall as the block's success rate: a block all right reaches
