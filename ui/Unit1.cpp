@@ -7,6 +7,7 @@
 #include "LabelAccessible.h"
 #include "Notes.h"
 #include "Pictures.h"
+#include "Shell.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"

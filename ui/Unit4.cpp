@@ -1,6 +1,7 @@
 #include "Unit4.h"
 
-#include "App.h"
+#include "Desktop.h"
+#include "Shell.h"
 
 #include <QAbstractTableModel>
 #include <QButtonGroup>
