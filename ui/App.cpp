@@ -1,19 +1,11 @@
 #include "App.h"
 
 #include "Pictures.h"
+#include "Shell.h"
 
-#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QClipboard>
-#include <QFontDatabase>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QKeyEvent>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QMessageBox>
-#include <QTranslator>
 
 #include <algorithm>
 #include <cstdio>
@@ -139,12 +131,8 @@ QAccessibleInterface* WindowAccessible(const QString& className, QObject* object
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     DisplayOpened();
-#ifdef Q_OS_WIN
-    // Windows has no NanumGothic of its own: the program brings it along.
-    QFontDatabase::addApplicationFont(applicationDirPath() +
-                                      QStringLiteral("/fonts/NanumGothic.ttf"));
-#endif
-    setFont(QFont(QStringLiteral("NanumGothic"), 9));
+    AddProgramFont();
+    setFont(DialogFont());
     QAccessible::installFactory(WindowAccessible);
     // Every window and box of the program carries its icon.
     setWindowIcon(ProgramIcon());
@@ -189,46 +177,9 @@ QString ErrorBoxText(const QString& message)
     return message;
 }
 
-namespace {
-
-// The program's message box. Ctrl+C copies the whole box as text, caption,
-// message and button, the way message boxes on Windows do, so a player can
-// paste an error into a report.
-class TMessageBox : public QMessageBox {
-public:
-    TMessageBox(Icon icon, const QString& text)
-        : QMessageBox(icon, ApplicationTitle(), text, QMessageBox::Ok)
-    {
-        setTextFormat(Qt::PlainText);
-        setDefaultButton(QMessageBox::Ok);
-        setEscapeButton(QMessageBox::Ok);
-        // A plain "OK", as message boxes have on Windows: some styles put a
-        // tick picture on it.
-        button(QMessageBox::Ok)->setIcon(QIcon());
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        if (e->matches(QKeySequence::Copy)) {
-            const QString line = QStringLiteral("---------------------------\n");
-            QString all =
-                line + windowTitle() + QLatin1Char('\n') + line + text() + QLatin1Char('\n') + line;
-            for (QAbstractButton* button : buttons())
-                all += button->text().remove(QLatin1Char('&')) + QStringLiteral("   ");
-            all = all.trimmed() + QLatin1Char('\n') + line;
-            QGuiApplication::clipboard()->setText(all);
-            return;
-        }
-        QMessageBox::keyPressEvent(e);
-    }
-};
-
-}  // namespace
-
 void ShowException(const QString& message)
 {
-    TMessageBox box(QMessageBox::Critical, ErrorBoxText(message));
+    TMessageBox box(QMessageBox::Critical, ApplicationTitle(), ErrorBoxText(message));
     box.exec();
 }
 
@@ -254,31 +205,6 @@ void Guarded(const std::function<void()>& body)
 
 void ShowMessage(const QString& text)
 {
-    TMessageBox box(QMessageBox::NoIcon, text);
+    TMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), text);
     box.exec();
-}
-
-QFont FormFont()
-{
-    QFont font(QStringLiteral("NanumGothic"));
-    font.setPixelSize(11);
-    return font;
-}
-
-bool InstallQtKorean(QCoreApplication& application)
-{
-    return InstallQtKorean(application, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-}
-
-bool InstallQtKorean(QCoreApplication& application, const QString& folder)
-{
-    // The windows speak Korean whatever the desktop's language, so Qt's
-    // own texts do too.
-    auto* translator = new QTranslator(&application);
-    if (!translator->load(QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("qtbase"),
-                          QStringLiteral("_"), folder)) {
-        delete translator;
-        return false;
-    }
-    return QCoreApplication::installTranslator(translator);
 }

@@ -2,7 +2,6 @@
 // The application object, its title and the program's two message boxes:
 // the error box every failure ends in, and the plain message dialog.
 #include <QApplication>
-#include <QFont>
 #include <QIcon>
 #include <QString>
 
@@ -63,21 +62,3 @@ QString CurrentExceptionMessage();
 // The plain message dialog: application title, no icon, one OK button that
 // Enter and Esc also press, modal and centred on the screen.
 void ShowMessage(const QString& text);
-
-// Qt's own texts in Korean (context menus of text fields, dialog and
-// message-box buttons): Qt's Korean translation from `folder`, by default
-// where Qt keeps its translations. Without it Qt keeps its default texts.
-// Returns whether the translation was found and installed.
-bool InstallQtKorean(QCoreApplication& application);
-bool InstallQtKorean(QCoreApplication& application, const QString& folder);
-
-// Keeps a secondary window off the taskbar, so that the program has one
-// entry there, its main window's, while the window stays an ordinary one
-// that can be raised above or lowered below the main window. (On X11 the
-// window asks the window manager to skip the taskbar each time it is shown.)
-void KeepOffTaskbar(QWidget* window);
-
-// The face of every window: NanumGothic at 11 pixels (the size of an
-// 8-point Windows dialog font), named outright so that Hangul looks the same
-// on every machine.
-QFont FormFont();

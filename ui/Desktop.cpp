@@ -1,6 +1,6 @@
 // What the program asks of the desktop beyond Qt's reach. The calls into a
 // particular window system live here, and only here.
-#include "App.h"
+#include "Desktop.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,6 +1,7 @@
 // The program's entry: start-up, the message loop and shutdown.
 #include "App.h"
 #include "CaretRest.h"
+#include "Shell.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"

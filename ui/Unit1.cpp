@@ -8,6 +8,7 @@
 #include "NoteWait.h"
 #include "Notes.h"
 #include "Pictures.h"
+#include "Shell.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"

@@ -1,7 +1,8 @@
 #include "Unit2.h"
 
-#include "App.h"
+#include "Desktop.h"
 #include "Records.h"
+#include "Shell.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

@@ -1,7 +1,9 @@
 #include "Unit3.h"
 
 #include "App.h"
+#include "Desktop.h"
 #include "Pictures.h"
+#include "Shell.h"
 
 #include <QGroupBox>
 #include <QLabel>

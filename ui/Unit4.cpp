@@ -1,6 +1,7 @@
 #include "Unit4.h"
 
-#include "App.h"
+#include "Desktop.h"
+#include "Shell.h"
 #include "StatsChart.h"
 #include "StatsModels.h"
 #include "StatsText.h"

@@ -6,6 +6,7 @@
 #include "App.h"
 #include "NotePlayer.h"
 #include "Scale.h"
+#include "Shell.h"
 #include "Unit1.h"
 
 #include <QWindow>

@@ -16,6 +16,7 @@
 #include "NotePlayer.h"
 #include "Records.h"
 #include "Scale.h"
+#include "Shell.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"

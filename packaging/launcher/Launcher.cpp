@@ -1,18 +1,10 @@
 #include "Launcher.h"
 
 #include "Platform.h"
+#include "Shell.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QClipboard>
 #include <QDir>
-#include <QFont>
-#include <QFontDatabase>
-#include <QIcon>
-#include <QKeyEvent>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QMessageBox>
 #include <QTranslator>
 
 #include <memory>
@@ -59,37 +51,6 @@ QString ReasonText(Reason reason)
     }
     return QStringLiteral("알 수 없는 오류입니다.");
 }
-
-// The box, as the game's own boxes are: plain text, a plain button, and
-// Ctrl+C copies the whole box (caption, message and button) as text, as
-// message boxes on Windows do, so a player can paste it into a report.
-class ProblemBox : public QMessageBox {
-public:
-    explicit ProblemBox(const QString& text)
-        : QMessageBox(QMessageBox::Critical, QStringLiteral("Tonvell"), text, QMessageBox::Ok)
-    {
-        setTextFormat(Qt::PlainText);
-        setDefaultButton(QMessageBox::Ok);
-        setEscapeButton(QMessageBox::Ok);
-        button(QMessageBox::Ok)->setIcon(QIcon());
-        setFont(QFont(QStringLiteral("NanumGothic"), 9));
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override
-    {
-        if (!e->matches(QKeySequence::Copy)) {
-            QMessageBox::keyPressEvent(e);
-            return;
-        }
-        const QString line = QStringLiteral("---------------------------\n");
-        QString all =
-            line + windowTitle() + QLatin1Char('\n') + line + text() + QLatin1Char('\n') + line;
-        for (QAbstractButton* b : buttons())
-            all += b->text().remove(QLatin1Char('&')) + QStringLiteral("   ");
-        QGuiApplication::clipboard()->setText(all.trimmed() + QLatin1Char('\n') + line);
-    }
-};
 
 }  // namespace
 
@@ -153,18 +114,13 @@ void ShowProblem(const Problem& problem, int argc, char** argv)
 {
     std::unique_ptr<QApplication> made;
     if (!qApp) made = std::make_unique<QApplication>(argc, argv);
-#ifdef Q_OS_WIN
-    // As in the game: Windows has no NanumGothic of its own, the program
-    // folder brings it.
-    QFontDatabase::addApplicationFont(QCoreApplication::applicationDirPath() +
-                                      QStringLiteral("/fonts/NanumGothic.ttf"));
-#endif
-    // Qt's own texts (the button) in Korean, as in the game's windows.
+    // The font and Qt's own texts (the button) in Korean, as in the game's
+    // boxes; the box itself is the game's, under the game's name.
+    AddProgramFont();
     QTranslator translator;
-    if (translator.load(QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("qtbase"),
-                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&translator);
-    ProblemBox box(ProblemText(problem));
+    if (LoadQtKorean(translator)) QCoreApplication::installTranslator(&translator);
+    TMessageBox box(QMessageBox::Critical, QStringLiteral("Tonvell"), ProblemText(problem));
+    box.setFont(DialogFont());
     box.exec();
     QCoreApplication::removeTranslator(&translator);
 }

@@ -1,7 +1,7 @@
 // Qt's own texts in Korean: Qt's translation installed at start-up, the
 // records view's context menu in the same captions as Qt's own text fields,
 // and Qt's default texts when the translation is missing.
-#include "App.h"
+#include "Shell.h"
 #include "Unit2.h"
 
 #include <QAction>

@@ -9,6 +9,7 @@
 #include "Pictures.h"
 #include "Quiz.h"
 #include "Records.h"
+#include "Shell.h"
 #include "Unit2.h"
 #include "Unit3.h"
 
