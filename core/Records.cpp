@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -287,28 +288,7 @@ RecordsEnd ForEachRecord(const std::function<void(const TRecord&)>& take)
     return ReadRecordValues(take, [](TReadFile&, RecordsEnd) {});
 }
 
-std::vector<std::string> BuildRecordsView()
-{
-    std::vector<std::string> view;
-    std::vector<std::string> reset;
-    const ReadOutcome outcome =
-        ReadRecords([&](const std::string& text) { view.push_back(text); },
-                    [&](TReadFile& file, RecordsEnd end) {
-                        AfterReading(file, end, [&](const char* line) { reset.push_back(line); });
-                    });
-    switch (outcome) {
-    case ReadOutcome::NoFile:
-        return {NoRecordsLine};
-    case ReadOutcome::Damaged:
-    case ReadOutcome::Stopped:
-        return reset;
-    case ReadOutcome::Whole:
-        break;
-    }
-    return view;
-}
-
-TTextLines BuildRecordsText()
+TTextLines BuildRecordsView()
 {
     TTextLines view;
     std::vector<std::string_view> reset;

@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 inline constexpr const char* RecordsFileName = "Database.txt";
 inline constexpr const char* NoRecordsLine = "기록된 데이터베이스가 없습니다.";
@@ -37,20 +36,18 @@ std::string RecordLine(bool success);
 // text when it is.
 std::string WriteRecord(bool success);
 
-// The lines of the records view, one per stored line. Without a records file:
-// the no-records line. The file is read line by line and reading stops at
-// the first damaged line: such a file is moved aside (DamagedRecordsName;
-// deleted only when it cannot be) and the view is the two tampered lines,
-// and TamperedLine3 after them when it could be neither. Only the very file
-// that was read is moved: one that another copy put under the name since
-// (after moving the damaged one aside itself) stays. Throws EFOpenError when
-// the file exists but cannot be read, or is not a regular file (a pipe, a device); std::bad_alloc
-// when the view does not fit in memory, the file left as it is.
-std::vector<std::string> BuildRecordsView();
-
-// The same lines for the records window, held compactly and without the
-// line feed that ends each record's display text.
-TTextLines BuildRecordsText();
+// The lines of the records view (the records window's text), one per stored
+// line: its display text without the line feed that ends it. Without a
+// records file: the no-records line. The file is read line by line and
+// reading stops at the first damaged line: such a file is moved aside
+// (DamagedRecordsName; deleted only when it cannot be) and the view is the
+// two tampered lines, and TamperedLine3 after them when it could be neither.
+// Only the very file that was read is moved: one that another copy put under
+// the name since (after moving the damaged one aside itself) stays. Throws
+// EFOpenError when the file exists but cannot be read, or is not a regular
+// file (a pipe, a device); std::bad_alloc when the view does not fit in
+// memory, the file left as it is.
+TTextLines BuildRecordsView();
 
 // How a reading of the records file ended: there was none, every line was
 // read, reading stopped at the first damaged line, or the reader stopped it

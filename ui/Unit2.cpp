@@ -70,7 +70,7 @@ void TDatabase::ShowRecords()
 {
     // Read first: an unreadable file leaves the window as it was.
     try {
-        Memo1->setLines(BuildRecordsText());
+        Memo1->setLines(BuildRecordsView());
     } catch (const std::bad_alloc&) {
         // No room for that much text; the records file stays as it is.
         throw std::runtime_error("Text exceeds memo capacity");

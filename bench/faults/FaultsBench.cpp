@@ -12,6 +12,7 @@
 #include "Measure.h"
 #include "PlatformFiles.h"
 #include "Records.h"
+#include "RecordsView.h"
 #include "Unit2.h"
 #include "WindowMeasure.h"
 
@@ -90,7 +91,7 @@ void PipeInstead(const char* name)
 void View()
 {
     try {
-        (void)BuildRecordsText();
+        (void)BuildRecordsView();
     } catch (const std::exception&) {}
 }
 
@@ -109,15 +110,16 @@ void Row(const char* what, double ms, double base)
 
 // Child process: the records window opened on the history in the current
 // directory. Prints milliseconds, peak and retained MiB beyond what the
-// window held before. With `list`, the history is read as a list of display
-// lines instead, one string each: the simpler form, measured beside it.
+// window held before. With `list`, the history's view is turned into a list
+// of display lines instead, one string each: the simpler form, measured
+// beside it (its peak includes the view it is made from).
 int MeasureMemory(bool list)
 {
     if (list) {
         const double before = ResidentMiB();
         QElapsedTimer t;
         t.start();
-        const std::vector<std::string> view = BuildRecordsView();
+        const std::vector<std::string> view = RecordsViewLines();
         const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
         const double peak = StatusMiB("VmHWM") - before;
         const double retained = ResidentMiB() - before;

@@ -8,6 +8,7 @@
 #include "History.h"
 #include "Measure.h"
 #include "Records.h"
+#include "RecordsView.h"
 #include "Unit2.h"
 #include "WindowMeasure.h"
 
@@ -65,7 +66,7 @@ Row Measure(int64_t lines, int runs)
         });
     db.reset();
 
-    const QString text = JoinText(BuildRecordsView());
+    const QString text = JoinText(RecordsViewLines());
     QPlainTextEdit* view = nullptr;
     r.bare = TimeMs(
         runs,
@@ -108,7 +109,7 @@ int main(int argc, char** argv)
         delete db;
     }
     {
-        const QString text = JoinText(BuildRecordsView());
+        const QString text = JoinText(RecordsViewLines());
         const double before = ResidentMiB();
         auto* view = new QPlainTextEdit;
         view->setPlainText(text);

@@ -5,6 +5,7 @@
 #include "PlatformFiles.h"
 #include "Quiz.h"
 #include "Records.h"
+#include "RecordsView.h"
 #include "Sanitizer.h"
 #include "Stats.h"
 #include "TempDir.h"
@@ -78,7 +79,7 @@ TEST_F(RecordsFaults, AttemptAfterALastLineWithoutLineEndGoesOnALineOfItsOwn)
         WriteFile(RecordsFileName, before);
         EXPECT_EQ(PlayOneRightAttempt().recordError, "");
         EXPECT_EQ(ReadFile(RecordsFileName), after);
-        const Lines view = BuildRecordsView();
+        const Lines view = RecordsViewLines();
         ASSERT_FALSE(view.empty());
         EXPECT_EQ(view.back(), "1옥라 = 1옥라 : 성공\n");
         EXPECT_TRUE(std::filesystem::exists(RecordsFileName));
@@ -92,11 +93,11 @@ TEST_F(RecordsFaults, AttemptAfterADamagedUnfinishedLineIsKeptAsideWithIt)
     WriteFile(RecordsFileName, "1 = 1 : 1\r\n2 = 2 :");
     EXPECT_EQ(PlayOneRightAttempt().recordError, "");
     EXPECT_EQ(ReadFile(RecordsFileName), "1 = 1 : 1\r\n2 = 2 :\r\n5 = 5 : 1\r\n");
-    EXPECT_EQ(BuildRecordsView().size(), 2u);  // the two tampered lines
+    EXPECT_EQ(RecordsViewLines().size(), 2u);  // the two tampered lines
     EXPECT_FALSE(std::filesystem::exists(RecordsFileName));
     EXPECT_EQ(ReadFile(DamagedRecordsName(1)), "1 = 1 : 1\r\n2 = 2 :\r\n5 = 5 : 1\r\n");
     EXPECT_EQ(PlayOneRightAttempt().recordError, "");
-    EXPECT_EQ(BuildRecordsView(), (Lines{"1옥라 = 1옥라 : 성공\n"}));
+    EXPECT_EQ(RecordsViewLines(), (Lines{"1옥라 = 1옥라 : 성공\n"}));
 }
 
 // One valid line of 10 MB: read back as one entry naming every note.
@@ -107,7 +108,7 @@ TEST_F(RecordsFaults, TenMegabyteLineReadsBackAsOneEntry)
     half.reserve(2 * notes);
     for (size_t i = 0; i < notes; ++i) half += "1 ";
     WriteFile(RecordsFileName, half + "= " + half + ": 1\r\n");
-    const Lines view = BuildRecordsView();
+    const Lines view = RecordsViewLines();
     ASSERT_EQ(view.size(), 1u);
     const std::string word = "1옥레 ";
     EXPECT_EQ(view[0].size(), 2 * notes * word.size() + std::string("= : 성공\n").size());
@@ -137,9 +138,9 @@ TEST_F(RecordsFaults, DamagedHistoryIsKeptAsideUnderANameOfItsOwn)
         EXPECT_EQ(PlayOneRightAttempt().recordError, "");
         // The records window's text and the list of lines reset alike.
         if (n % 2 == 0) {
-            EXPECT_EQ(BuildRecordsView(), (Lines{TamperedLine1, TamperedLine2}));
+            EXPECT_EQ(RecordsViewLines(), (Lines{TamperedLine1, TamperedLine2}));
         } else {
-            const TTextLines text = BuildRecordsText();
+            const TTextLines text = BuildRecordsView();
             ASSERT_EQ(text.size(), 2u);
             EXPECT_EQ(text[0], TamperedLine1);
             EXPECT_EQ(text[1], TamperedLine2);
@@ -147,7 +148,7 @@ TEST_F(RecordsFaults, DamagedHistoryIsKeptAsideUnderANameOfItsOwn)
         EXPECT_FALSE(std::filesystem::exists(RecordsFileName));
         EXPECT_EQ(ReadFile(DamagedRecordsName(n)), history + "5 = 5 : 1\r\n");
         EXPECT_EQ(PlayOneRightAttempt().recordError, "");
-        EXPECT_EQ(BuildRecordsView(), (Lines{"1옥라 = 1옥라 : 성공\n"}));
+        EXPECT_EQ(RecordsViewLines(), (Lines{"1옥라 = 1옥라 : 성공\n"}));
         std::filesystem::remove(RecordsFileName);
     }
     EXPECT_EQ(DamagedRecordsName(1), "Database.txt.damaged");
@@ -167,7 +168,7 @@ TEST_F(RecordsFaults, DamagedHistoryWithEveryNameTakenIsDeleted)
     for (int n = 1; n <= MostDamagedRecords; ++n)
         WriteFile(DamagedRecordsName(n), std::to_string(n));
     WriteFile(RecordsFileName, "bad\r\n");
-    EXPECT_EQ(BuildRecordsView(), (Lines{TamperedLine1, TamperedLine2}));
+    EXPECT_EQ(RecordsViewLines(), (Lines{TamperedLine1, TamperedLine2}));
     EXPECT_FALSE(std::filesystem::exists(RecordsFileName));
     EXPECT_FALSE(std::filesystem::exists(DamagedRecordsName(MostDamagedRecords + 1)));
     for (const int n : {1, 2, MostDamagedRecords})
@@ -201,7 +202,7 @@ TEST_F(RecordsFaults, FileHeldWithoutSharingIsUnusableUntilLetGo)
     CloseHandle(held);
     EXPECT_EQ(ReadFile(RecordsFileName), "2 = 2 : 0\r\n");
     EXPECT_EQ(PlayOneRightAttempt().recordError, "");
-    EXPECT_EQ(BuildRecordsView(), (Lines{"1옥미 = 1옥미 : 실패\n", "1옥라 = 1옥라 : 성공\n"}));
+    EXPECT_EQ(RecordsViewLines(), (Lines{"1옥미 = 1옥미 : 실패\n", "1옥라 = 1옥라 : 성공\n"}));
 }
 
 // A records file given the read-only attribute is still read, and an
@@ -210,7 +211,7 @@ TEST_F(RecordsFaults, ReadOnlyAttributeKeepsTheHistoryAsItIs)
 {
     WriteFile(RecordsFileName, "2 = 2 : 0\r\n");
     ASSERT_TRUE(SetFileAttributesW(L"Database.txt", FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(BuildRecordsView(), (Lines{"1옥미 = 1옥미 : 실패\n"}));
+    EXPECT_EQ(RecordsViewLines(), (Lines{"1옥미 = 1옥미 : 실패\n"}));
     EXPECT_EQ(PlayOneRightAttempt().recordError, "Cannot open file Database.txt");
     EXPECT_EQ(ReadFile(RecordsFileName), "2 = 2 : 0\r\n");
     ASSERT_TRUE(SetFileAttributesW(L"Database.txt", FILE_ATTRIBUTE_NORMAL));
@@ -229,9 +230,9 @@ TEST_F(RecordsFaults, FolderWithKoreanLettersIsUsedLikeAnyOther)
     // (The file names are relative: the folder's narrow name would need the
     // Korean code page.)
     EXPECT_EQ(ReadFile(RecordsFileName), "5 = 5 : 1\r\n");
-    EXPECT_EQ(BuildRecordsView(), (Lines{"1옥라 = 1옥라 : 성공\n"}));
+    EXPECT_EQ(RecordsViewLines(), (Lines{"1옥라 = 1옥라 : 성공\n"}));
     WriteFile(RecordsFileName, "5 = 5 : 1\r\n\r\n");
-    EXPECT_EQ(BuildRecordsView(), (Lines{TamperedLine1, TamperedLine2}));
+    EXPECT_EQ(RecordsViewLines(), (Lines{TamperedLine1, TamperedLine2}));
     EXPECT_FALSE(std::filesystem::exists(korean / "Database.txt"));
     EXPECT_EQ(ReadFile(DamagedRecordsName(1)), "5 = 5 : 1\r\n\r\n");
     std::filesystem::current_path(dir.path());
@@ -312,7 +313,7 @@ TEST_F(RecordsFaults, LinkToARegularFileIsFollowed)
     std::filesystem::create_symlink(elsewhere / "history.txt", RecordsFileName);
     EXPECT_EQ(PlayOneRightAttempt().recordError, "");
     EXPECT_EQ(ReadFile((elsewhere / "history.txt").string()), "2 = 2 : 0\r\n5 = 5 : 1\r\n");
-    EXPECT_EQ(BuildRecordsView(), (Lines{"1옥미 = 1옥미 : 실패\n", "1옥라 = 1옥라 : 성공\n"}));
+    EXPECT_EQ(RecordsViewLines(), (Lines{"1옥미 = 1옥미 : 실패\n", "1옥라 = 1옥라 : 성공\n"}));
     EXPECT_TRUE(std::filesystem::is_symlink(RecordsFileName));
 }
 
@@ -337,7 +338,7 @@ TEST_F(RecordsFaults, NothingIsMadeThroughALinkToNothing)
         EXPECT_EQ(PlayOneRightAttempt().recordError, "Cannot open file Database.txt");
         EXPECT_FALSE(fs::exists(history));
         EXPECT_FALSE(fs::exists("missing"));
-        EXPECT_EQ(BuildRecordsView(), (Lines{NoRecordsLine}));
+        EXPECT_EQ(RecordsViewLines(), (Lines{NoRecordsLine}));
         std::error_code ec;
         EXPECT_EQ(fs::read_symlink(RecordsFileName, ec), target);
     }
@@ -362,7 +363,7 @@ TEST_F(RecordsFaults, MovingAsideReplacesNothingAndFollowsNoLink)
     fs::create_symlink(elsewhere / "kept.txt", DamagedRecordsName(3));
     fs::create_directory(DamagedRecordsName(4));
     WriteFile(RecordsFileName, "bad\r\n");
-    EXPECT_EQ(BuildRecordsView(), (Lines{TamperedLine1, TamperedLine2}));
+    EXPECT_EQ(RecordsViewLines(), (Lines{TamperedLine1, TamperedLine2}));
     EXPECT_EQ(ReadFile(DamagedRecordsName(5)), "bad\r\n");
     EXPECT_EQ(ReadFile(DamagedRecordsName(1)), "older\r\n");
     EXPECT_FALSE(fs::exists(elsewhere / "nothing.txt"));
@@ -373,7 +374,7 @@ TEST_F(RecordsFaults, MovingAsideReplacesNothingAndFollowsNoLink)
 
     WriteFile((elsewhere / "history.txt").string(), "1 = 1 : 1\r\nbad\r\n");
     fs::create_symlink(elsewhere / "history.txt", RecordsFileName);
-    EXPECT_EQ(BuildRecordsView(), (Lines{TamperedLine1, TamperedLine2}));
+    EXPECT_EQ(RecordsViewLines(), (Lines{TamperedLine1, TamperedLine2}));
     EXPECT_FALSE(fs::exists(fs::symlink_status(RecordsFileName)));
     EXPECT_EQ(fs::read_symlink(DamagedRecordsName(6)), elsewhere / "history.txt");
     EXPECT_EQ(ReadFile((elsewhere / "history.txt").string()), "1 = 1 : 1\r\nbad\r\n");
@@ -414,7 +415,7 @@ TEST_F(RecordsFaults, ReadingStopsAtTheFirstDamagedLine)
             if (ec) GTEST_SKIP() << "no sparse file of 4 GiB here: " << ec.message();
         }
         const long before = PeakKiB();
-        EXPECT_EQ(BuildRecordsView(), (Lines{TamperedLine1, TamperedLine2}));
+        EXPECT_EQ(RecordsViewLines(), (Lines{TamperedLine1, TamperedLine2}));
         EXPECT_FALSE(std::filesystem::exists(RecordsFileName));
         EXPECT_LT(PeakKiB() - before, 64 * 1024) << "KiB more at the peak";
     }
@@ -456,9 +457,9 @@ TEST_F(RecordsFaults, NoMemoryForTheViewLeavesTheFileAlone)
             int result = OtherError;
             try {
                 if (compact)
-                    (void)BuildRecordsText();
-                else
                     (void)BuildRecordsView();
+                else
+                    (void)RecordsViewLines();
                 result = std::filesystem::exists(RecordsFileName) ? Built : Reset;
             } catch (const std::bad_alloc&) {
                 result = ReportedNoMemory;
@@ -526,7 +527,7 @@ TEST_F(RecordsFaults, ResetMovesOnlyTheFileItRead)
 {
     WriteFile(RecordsFileName, "1 = 1 : 1\r\n2 = 2 : 0 x\r\n");
     OtherCopysTurn other;
-    auto slower = std::async(std::launch::async, [] { return BuildRecordsView(); });
+    auto slower = std::async(std::launch::async, [] { return RecordsViewLines(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     // The other copy's reset, then its attempt in a new file.
     ASSERT_EQ(MoveNoReplace(RecordsFileName, DamagedRecordsName(1).c_str()), MoveResult::Moved);
@@ -563,7 +564,7 @@ TEST_F(RecordsFaults, UnfinishedLastLineOfAnAppendInProgressIsNoDamage)
     for (const bool view : {true, false}) {
         SCOPED_TRACE(view ? "records view" : "statistics");
         const auto read = [view]() -> Lines {
-            if (view) return BuildRecordsView();
+            if (view) return RecordsViewLines();
             const TStatsReport s = ReadStats();
             return {std::to_string(static_cast<int>(s.End)), std::to_string(s.All.Attempts)};
         };
@@ -627,8 +628,8 @@ TEST_F(RecordsFaults, DamagedHistoryThatCannotBeSetAsideIsToldAndNotWrittenBehin
     }
     ASSERT_EQ(chmod(".", 0555), 0);
     AsPlayer([&] {
-        EXPECT_EQ(BuildRecordsView(), (Lines{TamperedLine1, TamperedLine2, TamperedLine3}));
-        const TTextLines text = BuildRecordsText();
+        EXPECT_EQ(RecordsViewLines(), (Lines{TamperedLine1, TamperedLine2, TamperedLine3}));
+        const TTextLines text = BuildRecordsView();
         ASSERT_EQ(text.size(), 3u);
         EXPECT_EQ(text[2], TamperedLine3);
         EXPECT_EQ(PlayOneRightAttempt().recordError, "Cannot write file Database.txt");
@@ -646,7 +647,7 @@ TEST_F(RecordsFaults, DamagedHistoryThatCannotBeSetAsideIsToldAndNotWrittenBehin
         EXPECT_EQ(ReadFile(RecordsFileName), "1 = 1 : 1\r\n5 = 5 : 1\r\n");
         // Damaged again, and set aside now.
         WriteFile(RecordsFileName, damaged);
-        EXPECT_EQ(BuildRecordsView(), (Lines{TamperedLine1, TamperedLine2}));
+        EXPECT_EQ(RecordsViewLines(), (Lines{TamperedLine1, TamperedLine2}));
         EXPECT_FALSE(ReadStats().Stuck);
         EXPECT_EQ(PlayOneRightAttempt().recordError, "");
     });

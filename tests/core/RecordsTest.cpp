@@ -2,6 +2,7 @@
 #include "Errors.h"
 #include "Notes.h"
 #include "Quiz.h"
+#include "RecordsView.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -39,15 +40,15 @@ TEST_F(RecordsTest, WriterAppendsTheExactLine)
     QuizState.Answers[1] = 14;
     EXPECT_EQ(WriteRecord(true), "");
     EXPECT_EQ(ReadFile(RecordsFileName), "2 5 = 2 4 : 0\r\n2 15 = 2 14 : 1\r\n");
-    EXPECT_EQ(BuildRecordsView(),
+    EXPECT_EQ(RecordsViewLines(),
               (Lines{"1옥미 1옥라 = 1옥미 1옥솔 : 실패\n", "1옥미 2옥도 = 1옥미 2옥시 : 성공\n"}));
 }
 
 TEST_F(RecordsTest, MissingAndEmptyFile)
 {
-    EXPECT_EQ(BuildRecordsView(), (Lines{"기록된 데이터베이스가 없습니다."}));
+    EXPECT_EQ(RecordsViewLines(), (Lines{"기록된 데이터베이스가 없습니다."}));
     WriteFile(RecordsFileName, "");
-    EXPECT_EQ(BuildRecordsView(), Lines{});
+    EXPECT_EQ(RecordsViewLines(), Lines{});
     EXPECT_TRUE(std::filesystem::exists(RecordsFileName));
 }
 
@@ -78,7 +79,7 @@ TEST_F(RecordsTest, EveryLineEndReadsAndNoneAddsAnEmptyLine)
     };
     for (const auto& [data, view] : cases) {
         WriteFile(RecordsFileName, data);
-        EXPECT_EQ(BuildRecordsView(), view) << data;
+        EXPECT_EQ(RecordsViewLines(), view) << data;
     }
 }
 
@@ -115,7 +116,7 @@ TEST_F(RecordsTest, DamagedLineAnywhereResetsTheFile)
             if (where == 1) data = "5 4 2 = 5 4 2 : 1\r\n" + bad + "\r\n1 = 1 : 0\r\n";
             if (where == 2) data += bad + "\r\n";
             WriteFile(RecordsFileName, data);
-            EXPECT_EQ(BuildRecordsView(), Tampered) << where;
+            EXPECT_EQ(RecordsViewLines(), Tampered) << where;
             EXPECT_FALSE(std::filesystem::exists(RecordsFileName)) << where;
             // Its bytes are kept aside, the good lines before it included.
             EXPECT_EQ(ReadFile(DamagedRecordsName(1)), data) << where;
@@ -127,12 +128,12 @@ TEST_F(RecordsTest, DamagedLineAnywhereResetsTheFile)
 TEST_F(RecordsTest, NulByteAndBinaryGarbageInTheFile)
 {
     WriteFile(RecordsFileName, std::string("1 = 1 : 1\0\r\n", 12));
-    EXPECT_EQ(BuildRecordsView(), Tampered);
+    EXPECT_EQ(RecordsViewLines(), Tampered);
     EXPECT_FALSE(std::filesystem::exists(RecordsFileName));
     std::string garbage;
     for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919) & 0xff);
     WriteFile(RecordsFileName, garbage);
-    EXPECT_EQ(BuildRecordsView(), Tampered);
+    EXPECT_EQ(RecordsViewLines(), Tampered);
 }
 
 TEST_F(RecordsTest, FileThatCannotBeReadRaisesTheOpenErrorAndStays)
@@ -150,11 +151,11 @@ TEST_F(RecordsTest, FileThatCannotBeReadRaisesTheOpenErrorAndStays)
 TEST_F(RecordsTest, FileWrittenAfterAResetStartsAnew)
 {
     WriteFile(RecordsFileName, "bad\r\n");
-    EXPECT_EQ(BuildRecordsView(), Tampered);
+    EXPECT_EQ(RecordsViewLines(), Tampered);
     QuizState.QuizCount = 1;
     QuizState.AnswerCount = 1;
     EXPECT_EQ(WriteRecord(true), "");
-    EXPECT_EQ(BuildRecordsView(), (Lines{"1옥도 = 1옥도 : 성공\n"}));
+    EXPECT_EQ(RecordsViewLines(), (Lines{"1옥도 = 1옥도 : 성공\n"}));
 }
 
 #ifndef _WIN32
@@ -178,7 +179,7 @@ TEST_F(RecordsTest, FullDiskLeavesNoHalfLine)
 
     EXPECT_EQ(error, "Cannot write file Database.txt");
     EXPECT_EQ(ReadFile(RecordsFileName), earlier);
-    EXPECT_EQ(BuildRecordsView().size(), 1u);
+    EXPECT_EQ(RecordsViewLines().size(), 1u);
 }
 #endif
 

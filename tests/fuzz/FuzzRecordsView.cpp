@@ -3,6 +3,7 @@
 // line is damaged) the two tampered lines with the file moved aside whole.
 #include "FuzzCheck.h"
 #include "Records.h"
+#include "RecordsView.h"
 #include "Reference.h"
 
 #include <cstdio>
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::vector<std::string> view;
     try {
-        view = BuildRecordsView();
+        view = RecordsViewLines();
     } catch (const std::exception& e) {
         FUZZ_CHECK(false, std::string("BuildRecordsView threw: ") + e.what());
     }
@@ -96,17 +97,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(exists && FileContents() == bytes, "good file changed");
     }
 
-    // The records window's compact text holds the same lines, each without
-    // the line feed that ends a record's display text.
+    // Read again from the same bytes, the view itself holds the same lines,
+    // each without the line feed that ends a record's display text, and
+    // treats the file alike.
     if (std::FILE* f = std::fopen(RecordsFileName, "wb")) {
         if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
     TTextLines text;
     try {
-        text = BuildRecordsText();
+        text = BuildRecordsView();
     } catch (const std::exception& e) {
-        FUZZ_CHECK(false, std::string("BuildRecordsText threw: ") + e.what());
+        FUZZ_CHECK(false, std::string("BuildRecordsView threw: ") + e.what());
     }
     FUZZ_CHECK(text.size() == view.size(), "records text has another number of lines");
     for (size_t i = 0; i < view.size() && i < text.size(); ++i) {

@@ -8,6 +8,7 @@
 #include "Notes.h"
 #include "Quiz.h"
 #include "Records.h"
+#include "RecordsView.h"
 #include "Sanitizer.h"
 #include "TempDir.h"
 
@@ -167,7 +168,7 @@ TEST_F(Soak, ThousandsOfAttemptsAreAllRecordedAndMemoryStaysFlat)
 
         // The records window is opened now and then while the file grows.
         if (a % 250 == 249) {
-            const std::vector<std::string> view = BuildRecordsView();
+            const std::vector<std::string> view = RecordsViewLines();
             ASSERT_EQ(view.size(), static_cast<size_t>(a + 1));
             ASSERT_EQ(view.back(), text) << "after attempt " << a;
         }
@@ -184,7 +185,7 @@ TEST_F(Soak, ThousandsOfAttemptsAreAllRecordedAndMemoryStaysFlat)
     std::fclose(expectedFile);
     std::fclose(expectedView);
     EXPECT_EQ(ReadFile(RecordsFileName), ReadFile("expected-file"));
-    const std::vector<std::string> view = BuildRecordsView();
+    const std::vector<std::string> view = RecordsViewLines();
     EXPECT_EQ(view.size(), static_cast<size_t>(Attempts));
     std::string viewText;
     for (const std::string& entry : view) viewText += entry;

@@ -9,6 +9,7 @@
 #include "Pictures.h"
 #include "Quiz.h"
 #include "Records.h"
+#include "RecordsView.h"
 #include "Unit4.h"
 
 #include <QAbstractItemModel>
@@ -262,7 +263,7 @@ private slots:
         bool ok =
             !root || (chown(".", 65534, 65534) == 0 && chown(RecordsFileName, 65534, 65534) == 0);
         ok = ok && chmod(".", 0555) == 0 && (!root || seteuid(65534) == 0);
-        const std::vector<std::string> view = ok ? BuildRecordsView() : std::vector<std::string>{};
+        const std::vector<std::string> view = ok ? RecordsViewLines() : std::vector<std::string>{};
         if (ok) st_->ShowStats();
         if (root) QCOMPARE(seteuid(0), 0);
         QCOMPARE(chmod(".", 0755), 0);
@@ -274,7 +275,7 @@ private slots:
                      TamperedLine3);
         QCOMPARE(FileBytes(RecordsFileName), file);
         // Set aside once it can be: the promise is back.
-        QCOMPARE(BuildRecordsView().size(), size_t(2));
+        QCOMPARE(RecordsViewLines().size(), size_t(2));
         QVERIFY(!QFile::exists(QString::fromLatin1(RecordsFileName)));
         WriteFile(RecordsFileName, file);
         st_->ShowStats();
