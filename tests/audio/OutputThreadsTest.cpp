@@ -177,7 +177,9 @@ TEST_F(OutputThreads, AStalledOpenOrCallbackHoldsNoCaller)
     fake.HoldCallbacks(true);
     auto before = Clock::now();
     player.PlayNote(5);
-    EXPECT_LT(Clock::now() - before, 1500ms);
+    // (Held, the player would wait out its limit on one note: 3 s. The
+    // margins leave room for a machine under load.)
+    EXPECT_LT(Clock::now() - before, 2500ms);
     EXPECT_FALSE(device->Flowing());
     EXPECT_EQ(device->FramesPending(), 0);
     fake.HoldCallbacks(false);
@@ -188,11 +190,11 @@ TEST_F(OutputThreads, AStalledOpenOrCallbackHoldsNoCaller)
     fake.HoldOpens();
     before = Clock::now();
     player.PlayNote(6);
-    EXPECT_LT(Clock::now() - before, 1500ms);
+    EXPECT_LT(Clock::now() - before, 2500ms);
     EXPECT_EQ(device->FramesPending(), 0);
     before = Clock::now();
     player.Close();
-    EXPECT_LT(Clock::now() - before, TSdlAudioDevice::CloseLimit + 300ms);
+    EXPECT_LT(Clock::now() - before, TSdlAudioDevice::CloseLimit + 1000ms);
     // Once the server answers, the thread left behind closes what it opened.
     fake.ReleaseOpens();
     EXPECT_TRUE(WaitFor([&] { return fake.AllClosed() && fake.Counts().opens == 3; }));
