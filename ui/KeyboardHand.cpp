@@ -3,11 +3,12 @@
 #include "Image.h"
 #include "Keys.h"
 #include "Notes.h"
-#include "Unit1.h"
 
 #include <QPainter>
 
 #include <algorithm>
+
+int32_t MarkerX = 0;
 
 TKeyboardHand::TKeyboardHand(TImage* keyboard, const TImage* clean, const TImage* hand)
     : keyboard_(keyboard), clean_(clean), hand_(hand)

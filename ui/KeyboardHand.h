@@ -11,6 +11,9 @@
 class QKeyEvent;
 class TImage;
 
+// The left edge of the hand currently drawn on the keyboard; 0 while none is.
+extern int32_t MarkerX;
+
 class TKeyboardHand {
 public:
     // `keyboard` shows the picture of `clean` (the keyboard with no hand)

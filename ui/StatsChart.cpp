@@ -26,7 +26,7 @@ void TStatsChart::SetBlocks(std::vector<TStatsBlock> blocks)
     blocks_ = std::move(blocks);
     QStringList parts;
     for (const TStatsBlock& b : blocks_) {
-        parts << BlockRange(b) + QLatin1Char(' ') + Rate(b.Successes, b.Attempts);
+        parts << BlockRange(b) + QLatin1Char(' ') + RateText(b.Successes, b.Attempts);
     }
     setAccessibleDescription(parts.isEmpty() ? QStringLiteral("기록 없음")
                                              : parts.join(QStringLiteral(", ")));
@@ -96,9 +96,9 @@ void TStatsChart::paintEvent(QPaintEvent*)
     const TStatsBlock& last = blocks_.back();
     const QRect under(plot.left(), plot.bottom() + 3, plot.width(), fm.height());
     p.setPen(pal.color(QPalette::WindowText));
-    p.drawText(under, Qt::AlignLeft | Qt::AlignTop, Count(blocks_.front().First) + "번째");
+    p.drawText(under, Qt::AlignLeft | Qt::AlignTop, CountText(blocks_.front().First) + "번째");
     p.drawText(under, Qt::AlignRight | Qt::AlignTop,
-               Count(last.First + last.Attempts - 1) + "번째");
+               CountText(last.First + last.Attempts - 1) + "번째");
 }
 
 bool TStatsChart::event(QEvent* e)
@@ -112,8 +112,9 @@ bool TStatsChart::event(QEvent* e)
             const TStatsBlock& b = blocks_[static_cast<size_t>(i)];
             QToolTip::showText(help->globalPos(),
                                BlockRange(b) + QStringLiteral(" 시도: 성공 %1번 / %2번 (%3)")
-                                                   .arg(Count(b.Successes), Count(b.Attempts),
-                                                        Rate(b.Successes, b.Attempts)),
+                                                   .arg(CountText(b.Successes),
+                                                        CountText(b.Attempts),
+                                                        RateText(b.Successes, b.Attempts)),
                                this);
         }
         return true;

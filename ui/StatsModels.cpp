@@ -50,16 +50,16 @@ QVariant TNotesModel::data(const QModelIndex& index, int role) const
     case 0:
         return SlotName(slot);
     case 1:
-        return Count(asked);
+        return CountText(asked);
     case 2:
-        return Count(right);
+        return CountText(right);
     case 3:
-        return Rate(right, asked);
+        return RateText(right, asked);
     default: {
         const int taken = f.MostTakenFor(slot);
         if (taken < 0) return QStringLiteral("없음");
         return QString::fromStdString(StatsSlotLabel(taken)) +
-               QStringLiteral(" (%1번)").arg(Count(f.TakenFor(slot, taken)));
+               QStringLiteral(" (%1번)").arg(CountText(f.TakenFor(slot, taken)));
     }
     }
 }
@@ -117,14 +117,14 @@ QVariant TGridModel::data(const QModelIndex& index, int role) const
     const bool diagonal = asked == answered && asked != StatsOther;
     switch (role) {
     case Qt::DisplayRole:
-        return n > 0 ? Count(n) : QString();
+        return n > 0 ? CountText(n) : QString();
     case Qt::TextAlignmentRole:
         return int(Qt::AlignCenter);
     case Qt::AccessibleTextRole:
     case Qt::ToolTipRole:
         return QStringLiteral("들려준 음 %1, 누른 음 %2, %3번")
-                   .arg(SlotName(asked), SlotName(answered), Count(n)) +
-               (row > 0 ? QStringLiteral(" (%1)").arg(Rate(n, row)) : QString());
+                   .arg(SlotName(asked), SlotName(answered), CountText(n)) +
+               (row > 0 ? QStringLiteral(" (%1)").arg(RateText(n, row)) : QString());
     case Qt::BackgroundRole: {
         if (n == 0 || row == 0) return {};
         const double share = static_cast<double>(n) / static_cast<double>(row);

@@ -2,12 +2,12 @@
 
 #include <QLocale>
 
-QString Count(int64_t n)
+QString CountText(int64_t n)
 {
     return QLocale(QLocale::Korean).toString(static_cast<qlonglong>(n));
 }
 
-QString Rate(int64_t part, int64_t whole)
+QString RateText(int64_t part, int64_t whole)
 {
     if (whole <= 0) return QStringLiteral("—");
     return QString::number(100.0 * static_cast<double>(part) / static_cast<double>(whole), 'f', 1) +
@@ -24,5 +24,5 @@ QString SlotName(int slot)
 QString BlockRange(const TStatsBlock& block)
 {
     return QStringLiteral("%1–%2번째")
-        .arg(Count(block.First), Count(block.First + block.Attempts - 1));
+        .arg(CountText(block.First), CountText(block.First + block.Attempts - 1));
 }

@@ -30,7 +30,6 @@
 #include <algorithm>
 #include <chrono>
 
-int32_t MarkerX = 0;
 TMainForm* MainForm = nullptr;
 
 namespace {

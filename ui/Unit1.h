@@ -3,6 +3,7 @@
 // result label, and the keyboard picture that answers clicks and keys and
 // shows the pointing hand under the mouse.
 #include "Image.h"
+#include "KeyboardHand.h"
 #include "MediaPlayer.h"
 #include "NotePlayer.h"
 #include "Notes.h"
@@ -17,7 +18,6 @@
 #include <optional>
 
 class QAction;
-class TKeyboardHand;
 class TNoteWait;
 class QGroupBox;
 class QKeyEvent;
@@ -27,9 +27,6 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QTimer;
-
-// The left edge of the hand currently drawn on the keyboard; 0 while none is.
-extern int32_t MarkerX;
 
 class TMainForm : public QMainWindow, public IQuizDisplay {
     Q_OBJECT

@@ -221,26 +221,26 @@ void TStats::Fill()
                      ? QStringLiteral("기록 파일의 첫 줄부터 손상되어 읽지 못했습니다.")
                      : QStringLiteral("기록 파일의 %1번째 줄이 손상되어 그 뒤는 읽지 못했습니다. "
                                       "그 앞의 %2번까지 센 통계입니다.")
-                           .arg(Count(report_.DamagedLine), Count(report_.DamagedLine - 1));
+                           .arg(CountText(report_.DamagedLine), CountText(report_.DamagedLine - 1));
         status += report_.Stuck ? QStringLiteral(" ") + QString::fromUtf8(TamperedLine3)
                                 : QStringLiteral(" 손상된 기록 파일은 기록보기를 열면 정리됩니다.");
     } else if (report_.End == RecordsEnd::Stopped) {
         status = QStringLiteral("기록 파일의 %1번째 줄은 문제나 답이 %2개가 넘어 그 줄부터는 세지 "
                                 "않았습니다. 그 앞의 %3번까지 센 통계입니다.")
-                     .arg(Count(report_.DamagedLine), Count(StatsMostNotes),
-                          Count(report_.DamagedLine - 1));
+                     .arg(CountText(report_.DamagedLine), CountText(StatsMostNotes),
+                          CountText(report_.DamagedLine - 1));
     } else if (report_.All.Attempts == 0) {
         status = QStringLiteral("아직 기록이 없습니다. 문제를 풀고 나면 여기에 통계가 나옵니다.");
     }
     Status->setText(status);
     Status->setVisible(!status.isEmpty());
 
-    Attempts->setText(QStringLiteral("시도 %1번").arg(Count(f.Attempts)));
-    Successes->setText(QStringLiteral("성공 %1번").arg(Count(f.Successes)));
-    SuccessRate->setText(QStringLiteral("성공률 %1").arg(Rate(f.Successes, f.Attempts)));
-    Questions->setText(QStringLiteral("들려준 음 %1개").arg(Count(f.Questions)));
+    Attempts->setText(QStringLiteral("시도 %1번").arg(CountText(f.Attempts)));
+    Successes->setText(QStringLiteral("성공 %1번").arg(CountText(f.Successes)));
+    SuccessRate->setText(QStringLiteral("성공률 %1").arg(RateText(f.Successes, f.Attempts)));
+    Questions->setText(QStringLiteral("들려준 음 %1개").arg(CountText(f.Questions)));
     RightAnswers->setText(QStringLiteral("제자리에서 맞힌 음 %1개 (%2)")
-                              .arg(Count(f.Right), Rate(f.Right, f.Questions)));
+                              .arg(CountText(f.Right), RateText(f.Right, f.Questions)));
 
     notesModel_->SetFigures(&f);
     gridModel_->SetFigures(&f);
@@ -248,5 +248,5 @@ void TStats::Fill()
     const int64_t size = f.Blocks.empty() ? (recent ? RecentBlockSize : 1) : f.Blocks[0].Attempts;
     ChartTitle->setText(
         (recent ? QStringLiteral("최근 100번의 성공률") : QStringLiteral("성공률 추이")) +
-        QStringLiteral(" (%1번씩 묶음)").arg(Count(size)));
+        QStringLiteral(" (%1번씩 묶음)").arg(CountText(size)));
 }
