@@ -3,6 +3,19 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh --all
+./tools/install-deps.sh windows
+
+# The Windows build's libraries (Qt, SDL2 and mpg123 from Debian's sources:
+# on a fresh machine the longest step of all) are built from here on, in the
+# background and at the lowest priority the system has, so that they take
+# only the processor time the builds and tests below leave idle and disturb
+# none of the timings those tests watch. The Windows leg at the end waits for
+# them (build-deps.sh takes the cache's lock); should this build fail, that
+# leg builds them again and shows why.
+deps_log=$(mktemp)
+setsid bash -c 'exec ionice -c 3 chrt -i 0 packaging/windows/build-deps.sh' >/dev/null 2>"$deps_log" &
+deps_group=$!
+trap 'kill -- -"$deps_group" 2>/dev/null || true; rm -f "$deps_log"' EXIT
 # Every tool the tests need is installed above: a test that would skip itself
 # for a missing one fails instead.
 export TONVELL_NO_SKIP=1
@@ -53,6 +66,7 @@ awk '/^[0-9]+\/[0-9]+ Test: / {target = $3}
 # checkout, which a fresh machine fills on its first run), and its tests
 # under Wine: the core and sound unit tests, and the installer installed,
 # played through its Start-menu entry and uninstalled.
+echo "test.sh: the background build of the Windows libraries last said: $(tail -n 1 "$deps_log")"
 ./packaging/windows/make-installer.sh
 cmake --build build-windows -j"$jobs"
 ctest --test-dir build-windows --output-on-failure -j"$jobs"
