@@ -58,9 +58,43 @@ std::vector<int16_t> DecodeAll(mpg123_handle* h)
 
 using Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
 
-// Opens the file for decoding to the program's format and finds its first
-// frame: a file without any fails here.
-Handle OpenHandle(const std::string& path)
+// MP3 bytes in memory, read by the decoder as it reads a file.
+struct MemoryReader {
+    const unsigned char* data;
+    off_t size;
+    off_t at = 0;
+    std::shared_ptr<const void> keep;
+};
+
+mpg123_ssize_t ReadMemory(void* handle, void* out, size_t bytes)
+{
+    auto* m = static_cast<MemoryReader*>(handle);
+    const size_t n = std::min(bytes, static_cast<size_t>(m->size - m->at));
+    std::memcpy(out, m->data + m->at, n);
+    m->at += static_cast<off_t>(n);
+    return static_cast<mpg123_ssize_t>(n);
+}
+
+off_t SeekMemory(void* handle, off_t offset, int whence)
+{
+    auto* m = static_cast<MemoryReader*>(handle);
+    const off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->at : m->size;
+    const off_t to = base + offset;
+    if (to < 0 || to > m->size) return -1;
+    m->at = to;
+    return to;
+}
+
+void CleanupMemory(void* handle)
+{
+    delete static_cast<MemoryReader*>(handle);
+}
+
+// Opens the stream for decoding to the program's format and finds its
+// first frame: a stream without any fails here. `open` opens it on the
+// handle set up for it.
+template <class Open>
+Handle OpenHandle(Open open)
 {
     // Only needed by old library versions; harmless on new ones.
     static const int initialised = mpg123_init();
@@ -78,7 +112,7 @@ Handle OpenHandle(const std::string& path)
         mpg123_param(h.get(), MPG123_PREFRAMES, 4, 0.0) != MPG123_OK ||
         mpg123_format_none(h.get()) != MPG123_OK ||
         mpg123_format(h.get(), AudioRate, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK ||
-        mpg123_open(h.get(), path.c_str()) != MPG123_OK)
+        open(h.get()) != MPG123_OK)
         throw DecodeError(h.get());
     long rate = 0;
     int channels = 0;
@@ -140,20 +174,44 @@ private:
     int64_t next_ = 0;  // the frame the decoder gives next; -1: unknown
 };
 
-}  // namespace
-
-std::vector<int16_t> DecodeMp3File(const std::string& path)
+Handle OpenFile(const std::string& path)
 {
-    return DecodeAll(OpenHandle(path).get());
+    return OpenHandle([&](mpg123_handle* h) { return mpg123_open(h, path.c_str()); });
 }
 
-std::unique_ptr<IPcmSource> OpenMp3Source(const std::string& path)
+std::unique_ptr<IPcmSource> OpenSource(Handle h)
 {
-    Handle h = OpenHandle(path);
     // Walks the frames' headers (not their sound) for the exact length and
     // the index that makes seeks exact.
     if (mpg123_scan(h.get()) != MPG123_OK) throw DecodeError(h.get());
     const off_t length = mpg123_length(h.get());
     if (length <= 0) throw DecodeError(h.get());
     return std::make_unique<TMp3Source>(std::move(h), static_cast<int64_t>(length));
+}
+
+}  // namespace
+
+std::vector<int16_t> DecodeMp3File(const std::string& path)
+{
+    return DecodeAll(OpenFile(path).get());
+}
+
+std::unique_ptr<IPcmSource> OpenMp3Source(const std::string& path)
+{
+    return OpenSource(OpenFile(path));
+}
+
+std::unique_ptr<IPcmSource> OpenMp3Source(const void* data, size_t size,
+                                          std::shared_ptr<const void> keep)
+{
+    return OpenSource(OpenHandle([&](mpg123_handle* h) {
+        auto reader = std::make_unique<MemoryReader>(MemoryReader{
+            static_cast<const unsigned char*>(data), static_cast<off_t>(size), 0, std::move(keep)});
+        int rc = mpg123_replace_reader_handle(h, ReadMemory, SeekMemory, CleanupMemory);
+        if (rc != MPG123_OK) return rc;
+        rc = mpg123_open_handle(h, reader.get());
+        // The decoder cleans the reader up from now on (at its close).
+        if (rc == MPG123_OK) reader.release();
+        return rc;
+    }));
 }

@@ -3,6 +3,7 @@
 // (the decoder converts to that format; nothing is trimmed).
 #include "PcmSource.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,3 +19,8 @@ std::vector<int16_t> DecodeMp3File(const std::string& path);
 // Opens the file, finds its first frame and measures it now, throwing as
 // DecodeMp3File does when it is no MP3 at all; the file stays open.
 std::unique_ptr<IPcmSource> OpenMp3Source(const std::string& path);
+
+// The same from MP3 bytes in memory, which must stay as they are while the
+// source lives (`keep` is held as long as it does).
+std::unique_ptr<IPcmSource> OpenMp3Source(const void* data, size_t size,
+                                          std::shared_ptr<const void> keep = {});

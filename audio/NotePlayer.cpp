@@ -14,7 +14,28 @@ constexpr auto Poll = std::chrono::milliseconds(50);
 
 }  // namespace
 
-TNotePlayer::TNotePlayer(std::unique_ptr<IAudioDevice> device) : device_(std::move(device)) {}
+TNotePlayer::TNotePlayer(std::unique_ptr<IAudioDevice> device, VoiceSource voices)
+    : device_(std::move(device)), voices_(std::move(voices))
+{}
+
+void TNotePlayer::SetVoice(int32_t voice)
+{
+    if (voice < 0 || voice >= VoiceCount) return;
+    voice_ = voice;
+    OpenVoice(voice);
+}
+
+void TNotePlayer::OpenVoice(int32_t voice)
+{
+    if (voice < 0 || voice >= VoiceCount || opened_[voice]) return;
+    // Tried once: a recording that cannot be opened leaves the voice silent.
+    opened_[voice] = true;
+    if (!device_ || !voices_) return;
+    try {
+        if (std::shared_ptr<IPcmSource> recording = voices_(voice))
+            device_->AddVoice(voice, std::move(recording));
+    } catch (...) {}
+}
 
 TNotePlayer::~TNotePlayer()
 {
@@ -43,7 +64,7 @@ void TNotePlayer::PlayNote(int32_t k)
     if (device_) {
         try {
             if (k >= 0 && k < NoteSlots) {
-                device_->Cue(NoteStart[k], NoteFrames);
+                device_->Cue(voice_, NoteStart[k], NoteFrames);
                 cued = true;
             } else {
                 device_->Stop();
@@ -108,7 +129,7 @@ void TNotePlayer::PlayAll()
 {
     if (!device_) return;
     try {
-        device_->Seek(0);
+        device_->Seek(voice_, 0);
         device_->Play();
     } catch (...) {}
 }

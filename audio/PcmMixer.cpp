@@ -4,8 +4,35 @@
 #include <cstring>
 
 TPcmMixer::TPcmMixer(std::unique_ptr<IPcmSource> source)
-    : source_(std::move(source)), total_(source_ ? source_->TotalFrames() : 0)
-{}
+{
+    sources_[0] = std::move(source);
+    Place(0);
+}
+
+void TPcmMixer::AddVoice(int32_t voice, std::shared_ptr<IPcmSource> source)
+{
+    if (voice < 0 || voice >= MaxVoices) return;
+    const bool placed = voice == voice_;
+    sources_[voice] = std::move(source);
+    if (placed) {
+        const int64_t pos = pos_;
+        Place(voice);
+        pos_ = std::min(pos, total_);
+    }
+}
+
+int64_t TPcmMixer::TotalFrames(int32_t voice) const
+{
+    if (voice < 0 || voice >= MaxVoices || !sources_[voice]) return 0;
+    return sources_[voice]->TotalFrames();
+}
+
+void TPcmMixer::Place(int32_t voice)
+{
+    voice_ = voice >= 0 && voice < MaxVoices ? voice : 0;
+    source_ = sources_[voice_].get();
+    total_ = TotalFrames(voice_);
+}
 
 TPcmMixer::TPcmMixer(std::vector<int16_t> pcm)
     : TPcmMixer(std::make_unique<TPcmBuffer>(std::move(pcm)))
@@ -16,9 +43,10 @@ int64_t TPcmMixer::MsToFrames(int32_t ms)
     return static_cast<int64_t>(ms) * AudioRate / 1000;
 }
 
-void TPcmMixer::Seek(int32_t ms)
+void TPcmMixer::Seek(int32_t voice, int32_t ms)
 {
     Stop();
+    Place(voice);
     pos_ = std::clamp<int64_t>(MsToFrames(ms), 0, total_);
 }
 
@@ -31,24 +59,25 @@ void TPcmMixer::Play(int64_t frameLimit)
     playing_ = pos_ < total_;
 }
 
-void TPcmMixer::Start(int64_t from, int64_t frames, bool pastEnd)
+void TPcmMixer::Start(int32_t voice, int64_t from, int64_t frames, bool pastEnd)
 {
+    Place(voice);
     pos_ = std::clamp<int64_t>(from, 0, total_);
     left_ = frames;
     pastEnd_ = pastEnd;
     playing_ = frames > 0 && (pastEnd || pos_ < total_);
 }
 
-void TPcmMixer::Cue(int32_t ms, int64_t frames)
+void TPcmMixer::Cue(int32_t voice, int32_t ms, int64_t frames)
 {
     if (frames <= 0) return;
     if (FramesPending() > 0) {
-        cued_.push_back({MsToFrames(ms), frames});
+        cued_.push_back({voice, MsToFrames(ms), frames});
         return;
     }
     cued_.clear();
     sincePlay_ = 0;
-    Start(MsToFrames(ms), frames, true);
+    Start(voice, MsToFrames(ms), frames, true);
 }
 
 void TPcmMixer::Stop()
@@ -108,7 +137,7 @@ int64_t TPcmMixer::Mix(int16_t* out, int64_t frames)
                 if (!cued_.empty()) {
                     const Cued next = cued_.front();
                     cued_.pop_front();
-                    Start(next.from, next.frames, true);
+                    Start(next.voice, next.from, next.frames, true);
                 }
             }
         } else if (pos_ >= total_) {

@@ -1,8 +1,8 @@
 #pragma once
-// The playing core of the media device: the recording, a position in it,
-// and the gate that decides what the output callback hands out. It holds no
-// lock of its own; the device that owns it serialises the calls (the sound
-// thread's callback against the user interface's commands).
+// The playing core of the media device: the recordings of the voices, a
+// position in one of them, and the gate that decides what the output callback hands out. It holds
+// no lock of its own; the device that owns it serialises the calls (the sound thread's callback
+// against the user interface's commands).
 #include "AudioDevice.h"
 #include "PcmSource.h"
 
@@ -13,25 +13,37 @@
 
 class TPcmMixer {
 public:
+    // The recording of voice 0; the other voices come with AddVoice.
     explicit TPcmMixer(std::unique_ptr<IPcmSource> source);
     // pcm: interleaved stereo int16 at AudioRate.
     explicit TPcmMixer(std::vector<int16_t> pcm);
 
-    int64_t TotalFrames() const { return total_; }
+    // Gives voice `voice` (0 to MaxVoices - 1) its recording. A voice
+    // without one plays silence for as long as it is asked to.
+    void AddVoice(int32_t voice, std::shared_ptr<IPcmSource> source);
+    static constexpr int32_t MaxVoices = 8;
 
-    // Position at frame ms*AudioRate/1000 (clamped to the recording); stops.
-    void Seek(int32_t ms);
+    // The length of the recording of the voice that plays (or was last
+    // placed), in frames.
+    int64_t TotalFrames() const { return total_; }
+    int64_t TotalFrames(int32_t voice) const;
+
+    // Position at frame ms*AudioRate/1000 of `voice`'s recording (clamped to
+    // it); stops.
+    void Seek(int32_t voice, int32_t ms);
     // Plays from the position; frameLimit > 0 stops after that many frames.
     void Play(int64_t frameLimit);
-    // Plays `frames` frames from ms: right behind the last frame of the
-    // limited plays still to be handed out, or at once (cutting an
-    // unlimited play) when there are none. Such a play lasts exactly its
-    // frames, silence past the recording's end included.
-    void Cue(int32_t ms, int64_t frames);
+    // Plays `frames` frames of `voice`'s recording from ms: right behind
+    // the last frame of the limited plays still to be handed out, or at
+    // once (cutting an unlimited play) when there are none. Such a play
+    // lasts exactly its frames, silence past the recording's end included.
+    void Cue(int32_t voice, int32_t ms, int64_t frames);
     // Stops, dropping whatever was cued.
     void Stop();
 
     bool Playing() const { return playing_; }
+    // The voice that plays, or was last placed.
+    int32_t Voice() const { return voice_; }
     int64_t PositionFrames() const { return pos_; }
     // The position to the nearest millisecond.
     int32_t PositionMs() const;
@@ -58,13 +70,17 @@ public:
 
 private:
     struct Cued {
+        int32_t voice;
         int64_t from;
         int64_t frames;
     };
 
-    void Start(int64_t from, int64_t frames, bool pastEnd);
+    void Place(int32_t voice);
+    void Start(int32_t voice, int64_t from, int64_t frames, bool pastEnd);
 
-    std::unique_ptr<IPcmSource> source_;
+    std::shared_ptr<IPcmSource> sources_[MaxVoices];
+    IPcmSource* source_ = nullptr;  // the voice's that plays
+    int32_t voice_ = 0;
     int64_t total_ = 0;
     int64_t pos_ = 0;
     int64_t left_ = 0;  // frames still to play of a limited play; 0: unlimited

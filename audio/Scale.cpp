@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QResource>
 
 void ExtractScale()
 {
@@ -28,5 +29,19 @@ std::unique_ptr<TNotePlayer> OpenPlayer()
     // plays, a little at a time: nothing of it is decoded or held at
     // start-up.
     return std::make_unique<TNotePlayer>(
-        std::make_unique<TSdlAudioDevice>(OpenMp3Source(ScaleFileName)));
+        std::make_unique<TSdlAudioDevice>(OpenMp3Source(ScaleFileName)), OpenVoice);
+}
+
+std::shared_ptr<IPcmSource> OpenVoice(int32_t voice)
+{
+    static const char* const names[VoiceCount] = {"SCALE", "VIOLIN", "FLUTE", "VOICE", "SINE"};
+    if (voice < 0 || voice >= VoiceCount) return nullptr;
+    const QResource resource(QStringLiteral(":/") + QLatin1String(names[voice]));
+    if (!resource.isValid()) return nullptr;
+    // Stored as they are, the bytes lie in the program itself and are read
+    // in place.
+    if (resource.compressionAlgorithm() == QResource::NoCompression)
+        return OpenMp3Source(resource.data(), static_cast<size_t>(resource.size()));
+    auto bytes = std::make_shared<const QByteArray>(resource.uncompressedData());
+    return OpenMp3Source(bytes->constData(), static_cast<size_t>(bytes->size()), bytes);
 }

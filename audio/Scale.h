@@ -15,7 +15,13 @@ inline constexpr const char* ScaleFileName = "scale.mp3";
 // Throws EFCreateError ("Cannot create file scale.mp3") on failure.
 void ExtractScale();
 
-// Decodes "scale.mp3" into memory and opens the default sound output.
+// The built-in recording of voice `voice` (Voices.h) as a source that
+// decodes as it is read, straight from the program's resources: no voice is
+// written to a file. Null for a voice that has none.
+std::shared_ptr<IPcmSource> OpenVoice(int32_t voice);
+
+// Opens "scale.mp3" (the piano) and the default sound output; the other
+// voices are opened when first played (OpenVoice).
 // Throws std::runtime_error with the decoder's or the sound system's own
 // error text, or "Unknown error code" when there is none.
 std::unique_ptr<TNotePlayer> OpenPlayer();

@@ -139,6 +139,7 @@ struct Segment {
     uint64_t from;  // ring index of its first frame
     int64_t frame;  // the recording's frame there
     bool limited;   // part of a note rather than the whole recording
+    int32_t voice;  // whose recording
 };
 
 struct Command {
@@ -146,25 +147,28 @@ struct Command {
         Seek,
         Play,
         Cue,
-        Stop
+        Stop,
+        AddVoice
     } kind;
     int32_t ms = 0;
     int64_t frames = 0;
+    int32_t voice = 0;
+    std::shared_ptr<IPcmSource> recording;  // AddVoice's
 };
 
 }  // namespace
 
 struct TSdlAudioDevice::Shared {
     Shared(std::unique_ptr<IPcmSource> recording, const Options& options)
-        : mixer(std::move(recording)), total(mixer.TotalFrames()), idleClose(options.idleClose),
-          library(options.library)
-    {}
+        : mixer(std::move(recording)), idleClose(options.idleClose), library(options.library)
+    {
+        totals[0] = mixer.TotalFrames();
+    }
 
     const TSdlLibrary& Lib() const { return library(); }
 
     // --- Owned by the output's thread alone -------------------------------
     TPcmMixer mixer;
-    const int64_t total;  // the recording's length, read by both threads
     const Clock::duration idleClose;
     const Library library;
     std::shared_ptr<Stream> live;  // the stream that sounds, if any
@@ -237,6 +241,13 @@ struct TSdlAudioDevice::Shared {
         bool cut = false;  // what the ring holds now will not be heard
     };
     Outlook Look() const;
+    // The length of each voice's recording, as far as the window has given
+    // them: the window's thread's alone.
+    int64_t totals[TPcmMixer::MaxVoices] = {};
+    int64_t TotalOf(int32_t voice) const
+    {
+        return voice >= 0 && voice < TPcmMixer::MaxVoices ? totals[voice] : 0;
+    }
     bool FlowingNow(Clock::time_point now) const;
 };
 
@@ -335,7 +346,10 @@ void TSdlAudioDevice::Shared::ToMixer(const Command& c)
     case Command::Seek:
         if (mixer.Playing() || RingSounds()) soundAt = Clock::now();
         Cut();
-        mixer.Seek(c.ms);
+        mixer.Seek(c.voice, c.ms);
+        break;
+    case Command::AddVoice:
+        mixer.AddVoice(c.voice, c.recording);
         break;
     case Command::Stop:
         if (mixer.Playing() || RingSounds()) soundAt = Clock::now();
@@ -350,7 +364,7 @@ void TSdlAudioDevice::Shared::ToMixer(const Command& c)
         // A note goes behind the notes still queued; it cuts only the whole
         // recording.
         if (mixer.Playing() && !mixer.PlayLimited()) Cut();
-        mixer.Cue(c.ms, c.frames);
+        mixer.Cue(c.voice, c.ms, c.frames);
         break;
     }
 }
@@ -459,7 +473,7 @@ void TSdlAudioDevice::Shared::Fill(Stream& s)
         const int64_t wrap = RingFrames - static_cast<int64_t>(w % RingFrames);
         const int64_t n = std::min({room, wrap, mixer.FramesToPlayEnd()});
         if (n <= 0) break;
-        segments.push_back({w, mixer.PositionFrames(), mixer.PlayLimited()});
+        segments.push_back({w, mixer.PositionFrames(), mixer.PlayLimited(), mixer.Voice()});
         if (mixer.FramesSincePlay() == 0 && w == from)
             s.startMark.store(w, std::memory_order_relaxed);
         mixer.Mix(s.ring.get() + (w % RingFrames) * AudioChannels, n);
@@ -612,7 +626,8 @@ TSdlAudioDevice::Shared::Outlook TSdlAudioDevice::Shared::Look() const
             if (seg.limited && end > from)
                 ringNotes += static_cast<int64_t>(end - std::max(from, seg.from));
             if (seg.from <= from && from < end)
-                position = std::min(seg.frame + static_cast<int64_t>(from - seg.from), total);
+                position =
+                    std::min(seg.frame + static_cast<int64_t>(from - seg.from), TotalOf(seg.voice));
         }
         o.playing = v.mixerPlaying || from < v.written;
         o.pending = v.mixerPending + ringNotes;
@@ -625,7 +640,10 @@ TSdlAudioDevice::Shared::Outlook TSdlAudioDevice::Shared::Look() const
     for (const Command& c : commands) {
         switch (c.kind) {
         case Command::Seek:
-            o = {false, 0, std::clamp<int64_t>(TPcmMixer::MsToFrames(c.ms), 0, total), true};
+            o = {false, 0, std::clamp<int64_t>(TPcmMixer::MsToFrames(c.ms), 0, TotalOf(c.voice)),
+                 true};
+            break;
+        case Command::AddVoice:
             break;
         case Command::Stop:
             o.playing = false;
@@ -707,15 +725,25 @@ void Post(Shared& s, Command c)
 {
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.open) return;
-    s.commands.push_back(c);
+    s.commands.push_back(std::move(c));
     s.wake.notify_all();
 }
 
 }  // namespace
 
-void TSdlAudioDevice::Seek(int32_t ms)
+void TSdlAudioDevice::AddVoice(int32_t voice, std::shared_ptr<IPcmSource> recording)
 {
-    Post(*s_, {Command::Seek, ms, 0});
+    if (voice <= 0 || voice >= TPcmMixer::MaxVoices || !recording) return;
+    {
+        std::lock_guard<std::mutex> lock(s_->mutex);
+        s_->totals[voice] = recording->TotalFrames();
+    }
+    Post(*s_, {Command::AddVoice, 0, 0, voice, std::move(recording)});
+}
+
+void TSdlAudioDevice::Seek(int32_t voice, int32_t ms)
+{
+    Post(*s_, {Command::Seek, ms, 0, voice});
 }
 
 void TSdlAudioDevice::Play(int64_t frameLimit)
@@ -723,9 +751,9 @@ void TSdlAudioDevice::Play(int64_t frameLimit)
     Post(*s_, {Command::Play, 0, frameLimit});
 }
 
-void TSdlAudioDevice::Cue(int32_t ms, int64_t frames)
+void TSdlAudioDevice::Cue(int32_t voice, int32_t ms, int64_t frames)
 {
-    if (frames > 0) Post(*s_, {Command::Cue, ms, frames});
+    if (frames > 0) Post(*s_, {Command::Cue, ms, frames, voice});
 }
 
 void TSdlAudioDevice::Stop()

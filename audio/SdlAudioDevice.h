@@ -116,12 +116,13 @@ public:
     TSdlAudioDevice(const TSdlAudioDevice&) = delete;
     TSdlAudioDevice& operator=(const TSdlAudioDevice&) = delete;
 
-    void Seek(int32_t ms) override;
+    void AddVoice(int32_t voice, std::shared_ptr<IPcmSource> recording) override;
+    void Seek(int32_t voice, int32_t ms) override;
     // Opens a stream first when none is open or the open one has failed
     // (the server went away); the play waits in the device meanwhile. When
     // opening fails nothing sounds and nothing is reported.
     void Play(int64_t frameLimit = 0) override;
-    void Cue(int32_t ms, int64_t frames) override;
+    void Cue(int32_t voice, int32_t ms, int64_t frames) override;
     void Stop() override;
     int32_t PositionMs() const override;
     bool Playing() const override;

@@ -2,17 +2,20 @@
 // The one quiz of the program: the questions asked, the answers of the
 // current attempt, and its judgement.
 #include "QuizState.h"
+#include "Voices.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 // Sounds notes for the quiz. PlayNote sounds note index k for one second and
-// returns when the note has stopped.
+// returns when the note has stopped; SetVoice picks the voice (Voices.h) of
+// the notes played after it.
 class INotePlayer {
 public:
     virtual ~INotePlayer() = default;
     virtual void PlayNote(int32_t k) = 0;
+    virtual void SetVoice(int32_t voice) { (void)voice; }
 };
 
 // Shows the quiz to the player. ShowNotice returns when the player has
@@ -50,5 +53,18 @@ struct AnswerOutcome {
 // that could not be written is reported back, never thrown.
 AnswerOutcome AnswerKey(int32_t key);
 
-// Empties the quiz, as at program start.
+// The voice the quiz sounds in: a voice of Voices.h, or MixedVoices. The
+// questions, listening again and the answers follow it; under MixedVoices
+// each question of a quiz sounds in a voice drawn for it (by a draw of its
+// own: the questions are those the one voice would have had), listening
+// again repeats those voices, and an answer sounds in the voice of the
+// question it answers (in the piano's when no question is outstanding). The
+// program starts with the piano.
+void SetQuizVoice(int32_t choice);
+int32_t QuizVoice();
+// The voice the whole recording plays in (전체듣기): the one chosen, the
+// piano's under MixedVoices.
+int32_t ScaleVoice();
+
+// Empties the quiz, as at program start (the piano chosen again).
 void ResetQuiz();

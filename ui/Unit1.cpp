@@ -2,6 +2,7 @@
 
 #include "AnswerKeys.h"
 #include "App.h"
+#include "CountFilter.h"
 #include "KeyboardHand.h"
 #include "Keys.h"
 #include "LabelAccessible.h"
@@ -9,6 +10,7 @@
 #include "Notes.h"
 #include "Pictures.h"
 #include "Shell.h"
+#include "TimbreMenu.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
@@ -154,7 +156,8 @@ void TMainForm::BuildControls()
     // filter, no text dropped in.
     Edit_Roop->setAttribute(Qt::WA_InputMethodEnabled, false);
     Edit_Roop->setAcceptDrops(false);
-    Edit_Roop->installEventFilter(this);
+    Edit_Roop->installEventFilter(
+        new TCountFilter(Edit_Roop, [this](QChar& key) { Edit_RoopKeyPress(key); }));
     Label1->setBuddy(Edit_Roop);
 
     Start = new QPushButton(QStringLiteral("시작"), Pitch);
@@ -207,6 +210,9 @@ void TMainForm::BuildMenu()
     N5 = Edit1->addSeparator();
     N5->setObjectName(QStringLiteral("N5"));
     N6 = item(Edit1, "N6", QStringLiteral("전체듣기"), &TMainForm::N6Click);
+    N8 = Edit1->addSeparator();
+    N8->setObjectName(QStringLiteral("N8"));
+    Timbre1 = AddTimbreMenu(Edit1, Timbre, [this](int32_t choice) { TimbreClick(choice); });
 
     Database1 = MainMenu1->addMenu(QStringLiteral("Database"));
     Database1->setObjectName(QStringLiteral("Database1"));
@@ -363,8 +369,21 @@ void TMainForm::N7Click()
 void TMainForm::N6Click()
 {
     if (closing_) return;
-    if (TNotePlayer* player = Mid_Play->Player()) player->PlayAll();
+    if (TNotePlayer* player = Mid_Play->Player()) {
+        player->SetVoice(ScaleVoice());
+        player->PlayAll();
+    }
     WakeGuard();
+}
+
+void TMainForm::TimbreClick(int32_t choice)
+{
+    SetQuizVoice(choice);
+    // The voices chosen are opened now, ready for their first note.
+    if (TNotePlayer* player = Mid_Play->Player()) {
+        for (int32_t voice = 0; voice < VoiceCount; ++voice)
+            if (choice == voice || choice == MixedVoices) player->OpenVoice(voice);
+    }
 }
 
 void TMainForm::Close1Click()
@@ -469,27 +488,4 @@ void TMainForm::FinishClose()
     waits_->DeliverHeldAnswers(this, MainMenu1);
     hide();
     emit Closed();
-}
-
-bool TMainForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == Edit_Roop && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        // Keys that edit or move rather than type pass as they are.
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
-            key->key() == Qt::Key_Delete)
-            return false;
-        QString text = key->text();
-        // Ctrl+Backspace types the DEL character, not a Backspace.
-        if (key->key() == Qt::Key_Backspace && (key->modifiers() & Qt::ControlModifier))
-            text = QString(QChar(0x7F));
-        bool discard = false;
-        for (QChar c : text) {
-            Edit_RoopKeyPress(c);
-            if (c.isNull()) discard = true;
-        }
-        return discard;
-    }
-
-    return false;
 }

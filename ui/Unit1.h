@@ -67,6 +67,11 @@ public:
     QAction* N2;
     QAction* N5;
     QAction* N6;
+    QAction* N8;
+    // 음색: the voice the quiz sounds in, a radio item each (피아노 first,
+    // checked at every start), then 섞어서.
+    QMenu* Timbre1;
+    QAction* Timbre[VoiceCount + 1];  // in the menu's order; the last is 섞어서
     QMenu* Database1;
     QAction* N3;
     QAction* N7;
@@ -91,6 +96,8 @@ public:
     void N7Click();
     void N6Click();
     void Close1Click();
+    // An item of 음색: a voice of Voices.h, or MixedVoices.
+    void TimbreClick(int32_t choice);
 
     void MoveMarker(int32_t x);
     void SetRange(bool oneOctave);
@@ -118,7 +125,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();

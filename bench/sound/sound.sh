@@ -14,6 +14,9 @@
 #           quizzes started right behind a note (a key clicked, then 시작
 #           at once), at the same sink: the gaps between the starts of the
 #           notes, the first gap of each quiz apart from the later ones
+# With VOICE=N (1 바이올린, 2 플루트, 3 목소리, 4 순음, 5 섞어서) each Tonvell
+# picks that voice (Edit -> 음색, by the pointer) once started, so that
+# everything is measured after a voice switch.
 # Usage: sound.sh BUILD_DIR [PARTS] [LABEL=TONVELL ...]
 #   PARTS: comma-separated from clicks,idle,breaks,rhythm (default all)
 #   LABEL=TONVELL: further builds of the program to measure beside
@@ -83,6 +86,15 @@ start() {
   kx=$((X + 4 + 25 + 12))
   ky=$((Y + HEIGHT - 40))
   sleep 1
+  if [ -n "${VOICE:-}" ] && [ "$1" != bare ] && [ "$1" != bare-ondemand ]; then
+    # Edit, then 음색, then the voice's row (the menus as NanumGothic lays
+    # them out at 96 dpi).
+    local rows=(98 120 142 164 186 210)
+    timeout 5 xdotool mousemove --sync $((X + 50)) $((Y + 8)) click 1; sleep 0.4
+    timeout 5 xdotool mousemove --sync $((X + 77)) $((Y + 98)); sleep 0.2
+    timeout 5 xdotool mousemove --sync $((X + 82)) $((Y + 98)) click 1; sleep 0.4
+    timeout 5 xdotool mousemove --sync $((X + 202)) $((Y + ${rows[$VOICE]})) click 1; sleep 1
+  fi
 }
 stop() {
   kill "$app_pid" 2>/dev/null || true

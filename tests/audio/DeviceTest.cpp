@@ -1,9 +1,13 @@
 // Opening the player on the real sound path (SDL2 over libmpg123's decoding
 // of "scale.mp3"), its errors, and what really reaches the output.
 #include "AudioTestUtil.h"
+#include "Mp3Decode.h"
 #include "Notes.h"
+#include "Scale.h"
 #include "SdlAudioDevice.h"
 
+#include <QDir>
+#include <QFile>
 #include <QtGlobal>
 
 #include <mpg123.h>
@@ -85,15 +89,12 @@ TEST(OpenPlayer, DecoderErrorsCarryTheDecodersText)
 // The recording decoded as it plays: every read, in order, after a jump
 // either way, in pieces that cut its frames anywhere, or over its end, gives
 // exactly the samples of a decoding of the whole file.
-TEST(Mp3Source, ReadsAnywhereGiveTheSamplesOfTheWholeDecoding)
+// Reads in order, at the notes, one frame, over and past the end: each the
+// very samples of the whole decoding `pcm`.
+void ExpectReadsAnywhere(IPcmSource& source, const std::vector<int16_t>& pcm)
 {
-    InitNoteStart();
-    const std::vector<int16_t>& pcm = DecodedScale();
     const int64_t total = static_cast<int64_t>(pcm.size()) / AudioChannels;
-    TempDir cwd;
-    ExtractScale();
-    std::unique_ptr<IPcmSource> source = OpenMp3Source(ScaleFileName);
-    ASSERT_EQ(source->TotalFrames(), total);
+    ASSERT_EQ(source.TotalFrames(), total);
 
     struct Read {
         int64_t frame, frames;
@@ -110,9 +111,43 @@ TEST(Mp3Source, ReadsAnywhereGiveTheSamplesOfTheWholeDecoding)
     for (const Read& r : reads) {
         out.assign(static_cast<size_t>(r.frames) * AudioChannels, 0);
         const int64_t want = std::clamp<int64_t>(total - r.frame, 0, r.frames);
-        ASSERT_EQ(source->Read(r.frame, out.data(), r.frames), want) << "at " << r.frame;
+        ASSERT_EQ(source.Read(r.frame, out.data(), r.frames), want) << "at " << r.frame;
         EXPECT_TRUE(SameFrames(out, 0, pcm, r.frame, want)) << "at " << r.frame;
     }
+}
+
+TEST(Mp3Source, ReadsAnywhereGiveTheSamplesOfTheWholeDecoding)
+{
+    InitNoteStart();
+    TempDir cwd;
+    ExtractScale();
+    std::unique_ptr<IPcmSource> source = OpenMp3Source(ScaleFileName);
+    ExpectReadsAnywhere(*source, DecodedScale());
+    ResetNotes();
+}
+
+// The other voices are read in place from the program's own resources, as
+// a file of the same bytes decodes; none is written to a file by the game.
+TEST(Mp3Source, EachVoiceReadsInPlaceAsItsBytesDecode)
+{
+    InitNoteStart();
+    TempDir cwd;
+    for (int32_t voice = ViolinVoice; voice < VoiceCount; ++voice) {
+        std::shared_ptr<IPcmSource> source = OpenVoice(voice);
+        ASSERT_TRUE(source) << voice;
+        EXPECT_TRUE(QDir(QDir::currentPath()).entryList(QDir::Files).isEmpty());
+        static const char* const names[] = {"", "VIOLIN", "FLUTE", "VOICE", "SINE"};
+        QFile resource(QStringLiteral(":/") + QLatin1String(names[voice]));
+        ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+        QFile copy(QStringLiteral("voice.mp3"));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(resource.readAll());
+        copy.close();
+        SCOPED_TRACE(voice);
+        ExpectReadsAnywhere(*source, DecodeMp3File("voice.mp3"));
+        QFile::remove(QStringLiteral("voice.mp3"));
+    }
+    EXPECT_FALSE(OpenVoice(VoiceCount));
     ResetNotes();
 }
 

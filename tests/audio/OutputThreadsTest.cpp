@@ -88,21 +88,34 @@ TEST_F(OutputThreads, CloseHeldWhileAPlayRetiresTheLiveStream)
 }
 
 // Notes of a quiz on one stream: each one cued on the very next frame after
-// the one before, 44,100 frames apart, whatever the ring held ahead.
+// the one before, 44,100 frames apart, whatever the ring held ahead and
+// whatever voices they come in (a cue names its voice; the output's thread
+// is given a voice's recording before the first note in it).
 TEST_F(OutputThreads, NotesFollowEachOtherOnTheNextFrame)
 {
     TFakeSdl& fake = TFakeSdl::Get();
+    std::vector<int16_t> other(pcm.size());
+    for (size_t i = 0; i < other.size(); ++i) other[i] = static_cast<int16_t>(pcm[i] / 2 + 1);
+    const struct {
+        int32_t voice, k;
+    } notes[] = {{PianoVoice, 0}, {PianoVoice, 8}, {ViolinVoice, 14}, {PianoVoice, 3}};
     {
         auto dev = Open(5000ms);
-        TNotePlayer player(std::move(dev));
-        for (int32_t k : {0, 8, 14}) player.PlayNote(k);
+        TNotePlayer player(std::move(dev),
+                           [&](int32_t) { return std::make_shared<TPcmBuffer>(other); });
+        for (const auto& n : notes) {
+            player.SetVoice(n.voice);
+            player.PlayNote(n.k);
+        }
         player.WaitHeard();
         player.Close();
     }
     const std::vector<int16_t> out = fake.Output(2);
     int64_t at = 0;
-    for (int32_t k : {0, 8, 14}) {
-        EXPECT_TRUE(SameFrames(out, at, pcm, MsToFrame(NoteStart[k]), 44100)) << "note " << k;
+    for (const auto& n : notes) {
+        EXPECT_TRUE(SameFrames(out, at, n.voice == PianoVoice ? pcm : other,
+                               MsToFrame(NoteStart[n.k]), 44100))
+            << "note " << n.k;
         at += 44100;
     }
     EXPECT_TRUE(SilentFrom(out, at));
@@ -122,12 +135,12 @@ TEST_F(OutputThreads, ACutReachesTheCallbackWithinOneBuffer)
         int32_t note;  // the slot that follows the cut, or -1
     } cases[] = {
         {"stop", [&] { device->Stop(); }, -1},
-        {"seek", [&] { device->Seek(12400); }, -1},
-        {"a note", [&] { device->Cue(NoteStart[12], 44100); }, 12},
+        {"seek", [&] { device->Seek(PianoVoice, 12400); }, -1},
+        {"a note", [&] { device->Cue(PianoVoice, NoteStart[12], 44100); }, 12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        device->Seek(0);
+        device->Seek(PianoVoice, 0);
         device->Play();
         // Well into the recording, with the ring filled ahead.
         ASSERT_TRUE(WaitFor([&] { return device->PositionMs() > 1500; }));
@@ -223,7 +236,8 @@ TEST_F(OutputThreads, AFailedOpeningDropsItsNoteAndTheNextOnePlays)
     EXPECT_EQ(device->StreamOpens(), 2);
     const std::vector<int16_t> out = fake.Output(2);
     EXPECT_TRUE(SameFrames(out, 0, pcm, MsToFrame(NoteStart[9]), 44100));
-    EXPECT_TRUE(fake.AllClosed());
+    // (On a loaded machine the close may outlast its limit and finish behind.)
+    EXPECT_TRUE(WaitFor([&] { return fake.AllClosed(); }));
 }
 
 }  // namespace

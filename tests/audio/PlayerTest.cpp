@@ -99,6 +99,50 @@ TEST_F(PlayerTest, NotesFollowEachOtherFrameForFrame)
     EXPECT_TRUE(SilentFrom(out, at));
 }
 
+// Notes in several voices, as a mixed quiz plays them: each the slot of its
+// own voice's recording, one right behind the other. A voice's recording is
+// asked for once, when the voice is first picked, and never for a voice not
+// picked.
+TEST_F(PlayerTest, NotesInOtherVoicesFollowFrameForFrame)
+{
+    // A second recording that differs from the piano's in every frame.
+    std::vector<int16_t> other(pcm.size());
+    for (size_t i = 0; i < other.size(); ++i) other[i] = static_cast<int16_t>(~pcm[i]);
+    std::vector<int32_t> asked;
+    auto dev = std::make_unique<TMemoryAudioDevice>(pcm, Chunk);
+    TMemoryAudioDevice* mixed = dev.get();
+    TNotePlayer voices(std::move(dev), [&](int32_t voice) {
+        asked.push_back(voice);
+        return std::make_shared<TPcmBuffer>(other);
+    });
+    voices.SetWaiter([&](TNotePlayer::Clock::time_point) { mixed->Pull(Chunk); });
+    const struct {
+        int32_t voice, k;
+    } notes[] = {{FluteVoice, 5}, {PianoVoice, 4}, {FluteVoice, 2}, {SineVoice, 7}};
+    for (const auto& n : notes) {
+        voices.SetVoice(n.voice);
+        voices.PlayNote(n.k);
+    }
+    mixed->PullAll();
+    EXPECT_EQ(asked, (std::vector<int32_t>{FluteVoice, SineVoice}));
+    const auto& out = mixed->Output();
+    int64_t at = 0;
+    for (const auto& n : notes) {
+        EXPECT_TRUE(SameFrames(out, at, n.voice == PianoVoice ? pcm : other,
+                               MsToFrame(NoteStart[n.k]), NoteFrames))
+            << "voice " << n.voice << " note " << n.k;
+        at += NoteFrames;
+    }
+    EXPECT_TRUE(SilentFrom(out, at));
+
+    // The whole recording of the voice picked.
+    mixed->ClearOutput();
+    voices.SetVoice(FluteVoice);
+    voices.PlayAll();
+    mixed->Pull(4096);
+    EXPECT_TRUE(SameFrames(mixed->Output(), 0, other, 0, 4096));
+}
+
 // An output that takes nothing (stalled, gone, or still opening), or one
 // that failed after the note was cued and so has nothing pending at all: the
 // note takes its second of wall clock, no more, and is then dropped, so that
@@ -219,14 +263,14 @@ TEST_F(PlayerTest, GuardActsOnlyFromTenSeconds)
         bool stops;
     };
     for (Case c : {Case{0, false}, Case{9999, false}, Case{10000, true}, Case{15000, true}}) {
-        device->Seek(c.ms);
+        device->Seek(PianoVoice, c.ms);
         device->Play();
         player->GuardTick();
         EXPECT_EQ(device->Mixer().Playing(), !c.stops) << c.ms << " ms";
         EXPECT_EQ(device->PositionMs(), c.ms) << c.ms << " ms";
     }
     // Ticks on an idle device change nothing.
-    device->Seek(12000);
+    device->Seek(PianoVoice, 12000);
     player->GuardTick();
     EXPECT_FALSE(device->Mixer().Playing());
     EXPECT_EQ(device->PositionMs(), 12000);
@@ -242,7 +286,7 @@ TEST_F(PlayerTest, SeekStopsAPlayAndStopKeepsThePosition)
     device->Pull(1000);
     EXPECT_TRUE(SameFrames(device->Output(), 0, pcm, 0, 2000));
 
-    device->Seek(5000);
+    device->Seek(PianoVoice, 5000);
     EXPECT_FALSE(device->Mixer().Playing());
     EXPECT_EQ(device->PositionMs(), 5000);
     EXPECT_EQ(device->Mixer().PositionFrames(), MsToFrame(5000));
@@ -269,9 +313,13 @@ TEST_F(PlayerTest, PlayNoteCutsPlayAll)
 // A device whose every command fails.
 class BrokenDevice : public IAudioDevice {
 public:
-    void Seek(int32_t) override { throw std::runtime_error("seek"); }
+    void AddVoice(int32_t, std::shared_ptr<IPcmSource>) override
+    {
+        throw std::runtime_error("voice");
+    }
+    void Seek(int32_t, int32_t) override { throw std::runtime_error("seek"); }
     void Play(int64_t) override { throw std::runtime_error("play"); }
-    void Cue(int32_t, int64_t) override { throw std::runtime_error("cue"); }
+    void Cue(int32_t, int32_t, int64_t) override { throw std::runtime_error("cue"); }
     void Stop() override { throw std::runtime_error("stop"); }
     int32_t PositionMs() const override { throw std::runtime_error("position"); }
     bool Playing() const override { throw std::runtime_error("playing"); }

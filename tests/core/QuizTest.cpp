@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -225,5 +226,75 @@ TEST_F(QuizTest, ReadOnlyRecordsFileIsReported)
     EXPECT_EQ(ReadFile(RecordsFileName), "5 = 5 : 1\r\n");
 }
 #endif
+
+// The voice chosen sounds the questions, listening again and the answers;
+// the next choice holds from then on, and a new start is the piano's.
+TEST_F(QuizTest, TheChosenVoiceSoundsEveryNote)
+{
+    using V = std::vector<int32_t>;
+    StartQuiz("2");
+    EXPECT_EQ(player.Voices, (V{PianoVoice, PianoVoice}));
+    SetQuizVoice(FluteVoice);
+    ReplayQuiz();
+    Answer({5, 4});
+    AnswerKey(3);  // no question outstanding
+    EXPECT_EQ(player.Voices, (V{PianoVoice, PianoVoice, FluteVoice, FluteVoice, FluteVoice,
+                                FluteVoice, FluteVoice}));
+    EXPECT_EQ(ScaleVoice(), FluteVoice);
+    ResetQuiz();
+    EXPECT_EQ(QuizVoice(), PianoVoice);
+}
+
+// Mixed: the questions are those the piano would have asked; each sounds in
+// a voice of its own, listening again repeats the voices, and each answer
+// sounds in the voice of the question it answers. The whole recording and
+// a key with nothing to answer play in the piano's.
+TEST_F(QuizTest, MixedVoicesKeepTheQuestionsAndFollowEachQuestion)
+{
+    const uint64_t draw = NoteGenerator;
+    StartQuiz("100");
+    const std::vector<int32_t> pianoQuestions = player.Played;
+    player.Played.clear();
+    player.Voices.clear();
+
+    NoteGenerator = draw;
+    SetQuizVoice(MixedVoices);
+    EXPECT_EQ(QuizVoice(), MixedVoices);
+    StartQuiz("100");
+    EXPECT_EQ(player.Played, pianoQuestions);
+    const std::vector<int32_t> voices = player.Voices;
+    for (int32_t voice = 0; voice < VoiceCount; ++voice)
+        EXPECT_NE(std::count(voices.begin(), voices.end(), voice), 0) << voice;
+
+    player.Voices.clear();
+    ReplayQuiz();
+    EXPECT_EQ(player.Voices, voices);
+
+    player.Voices.clear();
+    for (int32_t i = 0; i < 100; ++i) AnswerKey(pianoQuestions[static_cast<size_t>(i)]);
+    EXPECT_EQ(player.Voices, voices);
+    EXPECT_EQ(display.Results.back(), VerdictSuccess);
+
+    player.Voices.clear();
+    StartQuiz("0");
+    AnswerKey(2);
+    EXPECT_EQ(player.Voices, (std::vector<int32_t>{PianoVoice}));
+    EXPECT_EQ(ScaleVoice(), PianoVoice);
+}
+
+// A quiz started in one voice and replayed after 섞어서 is chosen gets its
+// voices drawn then, and keeps them.
+TEST_F(QuizTest, MixedChosenMidQuizDrawsItsVoicesOnce)
+{
+    StartQuiz("100");
+    SetQuizVoice(MixedVoices);
+    player.Voices.clear();
+    ReplayQuiz();
+    const std::vector<int32_t> voices = player.Voices;
+    EXPECT_NE(std::count(voices.begin(), voices.end(), PianoVoice), 100);
+    player.Voices.clear();
+    ReplayQuiz();
+    EXPECT_EQ(player.Voices, voices);
+}
 
 }  // namespace

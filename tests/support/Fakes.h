@@ -10,7 +10,16 @@
 class TFakePlayer : public INotePlayer {
 public:
     std::vector<int32_t> Played;
-    void PlayNote(int32_t k) override { Played.push_back(k); }
+    std::vector<int32_t> Voices;  // the voice of each note played
+    void PlayNote(int32_t k) override
+    {
+        Played.push_back(k);
+        Voices.push_back(voice_);
+    }
+    void SetVoice(int32_t voice) override { voice_ = voice; }
+
+private:
+    int32_t voice_ = PianoVoice;
 };
 
 class TFakeDisplay : public IQuizDisplay {

@@ -6,6 +6,7 @@
 #include "PcmMixer.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class TMemoryAudioDevice : public IAudioDevice {
@@ -13,9 +14,13 @@ public:
     // chunk: frames per simulated callback, used by PullAll.
     explicit TMemoryAudioDevice(std::vector<int16_t> pcm, int64_t chunk = 512);
 
-    void Seek(int32_t ms) override { mixer_.Seek(ms); }
+    void AddVoice(int32_t voice, std::shared_ptr<IPcmSource> recording) override
+    {
+        mixer_.AddVoice(voice, std::move(recording));
+    }
+    void Seek(int32_t voice, int32_t ms) override { mixer_.Seek(voice, ms); }
     void Play(int64_t frameLimit = 0) override { mixer_.Play(frameLimit); }
-    void Cue(int32_t ms, int64_t frames) override { mixer_.Cue(ms, frames); }
+    void Cue(int32_t voice, int32_t ms, int64_t frames) override { mixer_.Cue(voice, ms, frames); }
     void Stop() override { mixer_.Stop(); }
     int32_t PositionMs() const override { return mixer_.PositionMs(); }
     bool Playing() const override { return mixer_.Playing(); }

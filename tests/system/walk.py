@@ -146,7 +146,13 @@ for name, role, what in expected:
     found[what] = node
     check(node is not None, f"{what}: '{name}' ({ROLE_NAMES[role]})")
 
-menus = {"File": ["닫기"], "Edit": ["일계", "이계", "전체듣기"], "Database": ["기록보기", "통계"], "Help": ["Tonvell?"]}
+menus = {
+    "File": ["닫기"],
+    # (음색 and, below it, its voices)
+    "Edit": ["일계", "이계", "전체듣기", "음색", "피아노", "바이올린", "플루트", "목소리", "순음", "섞어서"],
+    "Database": ["기록보기", "통계"],
+    "Help": ["Tonvell?"],
+}
 bar = found["the menu bar"]
 if bar is not None:
     for title, items in menus.items():

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QActionGroup>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -57,17 +58,25 @@ struct Probe {
     std::function<void()> afterNote;  // run after each note
     // At each cue: the frames the output had taken of the notes cued before.
     std::vector<int64_t> takenAtCue;
+    // The voice of each seek and cue, of each note played, and the voices
+    // given recordings.
+    std::vector<int32_t> voices, noteVoices, voicesAdded;
 };
 
 class FakeDevice : public IAudioDevice {
 public:
     explicit FakeDevice(Probe* probe) : probe_(probe) {}
-    void Seek(int32_t ms) override
+    void AddVoice(int32_t voice, std::shared_ptr<IPcmSource>) override
+    {
+        probe_->voicesAdded.push_back(voice);
+    }
+    void Seek(int32_t voice, int32_t ms) override
     {
         probe_->position = ms;
         probe_->playing = false;
         end_ = 0;
         probe_->device.push_back("seek " + std::to_string(ms));
+        probe_->voices.push_back(voice);
     }
     void Play(int64_t frames) override
     {
@@ -76,8 +85,9 @@ public:
         probe_->device.push_back("play " + std::to_string(frames));
     }
     // An output that takes the frames in real time from the first cue on.
-    void Cue(int32_t ms, int64_t frames) override
+    void Cue(int32_t voice, int32_t ms, int64_t frames) override
     {
+        probe_->voices.push_back(voice);
         probe_->takenAtCue.push_back(std::min(Taken(), end_));
         if (FramesPending() == 0) {
             start_ = Clock::now();
@@ -122,11 +132,15 @@ private:
 class FakePlayer : public TNotePlayer {
 public:
     explicit FakePlayer(Probe* probe)
-        : TNotePlayer(std::make_unique<FakeDevice>(probe)), probe_(probe)
+        : TNotePlayer(
+              std::make_unique<FakeDevice>(probe),
+              [](int32_t) { return std::make_shared<TPcmBuffer>(std::vector<int16_t>(2)); }),
+          probe_(probe)
     {}
     void PlayNote(int32_t k) override
     {
         probe_->notes.push_back(k);
+        probe_->noteVoices.push_back(Voice());
         if (probe_->realPlay) TNotePlayer::PlayNote(k);
         if (probe_->afterNote) probe_->afterNote();
     }
@@ -349,7 +363,7 @@ private slots:
         };
         const std::vector<Item> want = {
             {"File1", "File", {"Close1:닫기"}},
-            {"Edit1", "Edit", {"N1:일계", "N2:이계", "N5:", "N6:전체듣기"}},
+            {"Edit1", "Edit", {"N1:일계", "N2:이계", "N5:", "N6:전체듣기", "N8:", "Timbre1:음색"}},
             {"Database1", "Database", {"N3:기록보기", "N7:통계"}},
             {"Help1", "Help", {"N4:Tonvell?"}},
         };
@@ -368,6 +382,46 @@ private slots:
             }
             QCOMPARE(got, want[i].items);
         }
+    }
+
+    // 음색: five voices and 섞어서 as radio items, the piano checked at the
+    // start; a voice's recording is opened when it is chosen, and the
+    // questions, the answers and 전체듣기 follow the choice (전체듣기 in the
+    // piano under 섞어서).
+    void timbreMenu()
+    {
+        QMenu* timbre = form_->Timbre1;
+        QStringList items;
+        for (QAction* a : timbre->actions())
+            items << (a->isSeparator() ? QString("-") : a->text() + (a->isChecked() ? "*" : ""));
+        QCOMPARE(items,
+                 (QStringList{"피아노*", "바이올린", "플루트", "목소리", "순음", "-", "섞어서"}));
+        for (QAction* a : form_->Timbre) {
+            QVERIFY(a->isCheckable());
+            QVERIFY(a->actionGroup() && a->actionGroup()->isExclusive());
+        }
+        QVERIFY(probe_.voicesAdded.empty());
+
+        form_->Timbre[FluteVoice]->trigger();
+        QVERIFY(form_->Timbre[FluteVoice]->isChecked());
+        QVERIFY(!form_->Timbre[PianoVoice]->isChecked());
+        QCOMPARE(probe_.voicesAdded, (std::vector<int32_t>{FluteVoice}));
+        form_->Edit_Roop->setText("2");
+        form_->Start->click();
+        ClickKeyboard(37);
+        ClickKeyboard(62);
+        form_->N6->trigger();
+        QCOMPARE(probe_.noteVoices, (std::vector<int32_t>(4, FluteVoice)));
+        QCOMPARE(probe_.voices.back(), FluteVoice);
+        QCOMPARE(probe_.device.back(), std::string("play 0"));
+
+        form_->Timbre[VoiceCount]->trigger();
+        QCOMPARE(QuizVoice(), MixedVoices);
+        QCOMPARE(probe_.voicesAdded,
+                 (std::vector<int32_t>{FluteVoice, ViolinVoice, SingingVoice, SineVoice}));
+        form_->N6->trigger();
+        QCOMPARE(probe_.voices.back(), PianoVoice);
+        QCOMPARE(probe_.device.back(), std::string("play 0"));
     }
 
     // Which key a release answers, as a click, a drag or another button.
