@@ -16,7 +16,10 @@
 #           notes, the first gap of each quiz apart from the later ones
 # With VOICE=N (1 바이올린, 2 플루트, 3 목소리, 4 순음, 5 섞어서) each Tonvell
 # picks that voice (Edit -> 음색, by the pointer) once started, so that
-# everything is measured after a voice switch.
+# everything is measured after a voice switch. The clicks are timed to the
+# first frame that is not digital silence: the piano's slots begin with the
+# room's sound, the other voices' with silence before their onset (about
+# 315 ms in slot 1, the key clicked), which is to be taken off their figure.
 # Usage: sound.sh BUILD_DIR [PARTS] [LABEL=TONVELL ...]
 #   PARTS: comma-separated from clicks,idle,breaks,rhythm (default all)
 #   LABEL=TONVELL: further builds of the program to measure beside
