@@ -12,8 +12,13 @@ cd "$(dirname "$0")"
 # none of the timings those tests watch. The Windows leg at the end waits for
 # them (build-deps.sh takes the cache's lock); should this build fail, that
 # leg builds them again and shows why.
+# (The build runs in a session of its own, so that it can be stopped as a
+# whole; where the kernel groups each session's processes to share the
+# processor fairly between sessions, the group itself is set to the lowest
+# priority too, or it would take half of it.)
 deps_log=$(mktemp)
-setsid bash -c 'exec ionice -c 3 chrt -i 0 packaging/windows/build-deps.sh' >/dev/null 2>"$deps_log" &
+setsid bash -c '{ echo 19 >/proc/self/autogroup; } 2>/dev/null || true
+  exec ionice -c 3 chrt -i 0 packaging/windows/build-deps.sh' >/dev/null 2>"$deps_log" &
 deps_group=$!
 trap 'kill -- -"$deps_group" 2>/dev/null || true; rm -f "$deps_log"' EXIT
 # Every tool the tests need is installed above: a test that would skip itself
