@@ -11,7 +11,7 @@
 
 void ExtractScale()
 {
-    QFile resource(QStringLiteral(":/SCALE"));
+    QFile resource(VoiceResource(PianoVoice));
     if (!resource.open(QIODevice::ReadOnly)) throw EFCreateError(ScaleFileName);
     const QByteArray data = resource.readAll();
     // Written beside and renamed over the old one: a copy of the game still
@@ -32,11 +32,18 @@ std::unique_ptr<TNotePlayer> OpenPlayer()
         std::make_unique<TSdlAudioDevice>(OpenMp3Source(ScaleFileName)), OpenVoice);
 }
 
-std::shared_ptr<IPcmSource> OpenVoice(int32_t voice)
+QString VoiceResource(int32_t voice)
 {
     static const char* const names[VoiceCount] = {"SCALE", "VIOLIN", "FLUTE", "VOICE", "SINE"};
-    if (voice < 0 || voice >= VoiceCount) return nullptr;
-    const QResource resource(QStringLiteral(":/") + QLatin1String(names[voice]));
+    if (voice < 0 || voice >= VoiceCount) return QString();
+    return QStringLiteral(":/") + QLatin1String(names[voice]);
+}
+
+std::shared_ptr<IPcmSource> OpenVoice(int32_t voice)
+{
+    const QString name = VoiceResource(voice);
+    if (name.isEmpty()) return nullptr;
+    const QResource resource(name);
     if (!resource.isValid()) return nullptr;
     // Stored as they are, the bytes lie in the program itself and are read
     // in place.

@@ -4,6 +4,8 @@
 // The one place that picks the output.
 #include "NotePlayer.h"
 
+#include <QString>
+
 #include <memory>
 
 inline constexpr const char* ScaleFileName = "scale.mp3";
@@ -14,6 +16,10 @@ inline constexpr const char* ScaleFileName = "scale.mp3";
 // not write is left alone.
 // Throws EFCreateError ("Cannot create file scale.mp3") on failure.
 void ExtractScale();
+
+// Where the program keeps the recording of voice `voice` (Voices.h) among
+// its resources (":/SCALE" for the piano); empty for a voice that has none.
+QString VoiceResource(int32_t voice);
 
 // The built-in recording of voice `voice` (Voices.h) as a source that
 // decodes as it is read, straight from the program's resources: no voice is

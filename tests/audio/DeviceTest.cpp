@@ -136,8 +136,7 @@ TEST(Mp3Source, EachVoiceReadsInPlaceAsItsBytesDecode)
         std::shared_ptr<IPcmSource> source = OpenVoice(voice);
         ASSERT_TRUE(source) << voice;
         EXPECT_TRUE(QDir(QDir::currentPath()).entryList(QDir::Files).isEmpty());
-        static const char* const names[] = {"", "VIOLIN", "FLUTE", "VOICE", "SINE"};
-        QFile resource(QStringLiteral(":/") + QLatin1String(names[voice]));
+        QFile resource(VoiceResource(voice));
         ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
         QFile copy(QStringLiteral("voice.mp3"));
         ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
