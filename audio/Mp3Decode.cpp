@@ -174,6 +174,21 @@ private:
     int64_t next_ = 0;  // the frame the decoder gives next; -1: unknown
 };
 
+// The whole file, or null when it cannot be read.
+std::shared_ptr<const std::vector<unsigned char>> ReadWhole(const std::string& path)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                         &std::fclose);
+    if (!file) return nullptr;
+    auto bytes = std::make_shared<std::vector<unsigned char>>();
+    unsigned char chunk[1 << 16];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
+        bytes->insert(bytes->end(), chunk, chunk + got);
+    if (std::ferror(file.get())) return nullptr;
+    return bytes;
+}
+
 Handle OpenFile(const std::string& path)
 {
     return OpenHandle([&](mpg123_handle* h) { return mpg123_open(h, path.c_str()); });
@@ -198,7 +213,13 @@ std::vector<int16_t> DecodeMp3File(const std::string& path)
 
 std::unique_ptr<IPcmSource> OpenMp3Source(const std::string& path)
 {
-    return OpenSource(OpenFile(path));
+    // Read whole and decoded from memory: the walk over the frames then
+    // costs no system call (from the file it takes two a frame), and the
+    // file is not held open. A file that cannot be read is opened by the
+    // decoder after all, for its own error text.
+    std::shared_ptr<const std::vector<unsigned char>> bytes = ReadWhole(path);
+    if (!bytes) return OpenSource(OpenFile(path));
+    return OpenMp3Source(bytes->data(), bytes->size(), bytes);
 }
 
 std::unique_ptr<IPcmSource> OpenMp3Source(const void* data, size_t size,

@@ -16,8 +16,8 @@ std::vector<int16_t> DecodeMp3File(const std::string& path);
 // The file as a source that decodes only what is read, when it is read: a
 // second of the recording costs about a millisecond, the whole of it is
 // never held. Reads at any frame give the same samples as DecodeMp3File.
-// Opens the file, finds its first frame and measures it now, throwing as
-// DecodeMp3File does when it is no MP3 at all; the file stays open.
+// Reads the file whole (it is not held open), finds its first frame and
+// measures it now, throwing as DecodeMp3File does when it is no MP3 at all.
 std::unique_ptr<IPcmSource> OpenMp3Source(const std::string& path);
 
 // The same from MP3 bytes in memory, which must stay as they are while the

@@ -6,20 +6,26 @@
 #include "SdlAudioDevice.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QResource>
+
+#include <string_view>
 
 void ExtractScale()
 {
-    QFile resource(VoiceResource(PianoVoice));
-    if (!resource.open(QIODevice::ReadOnly)) throw EFCreateError(ScaleFileName);
-    const QByteArray data = resource.readAll();
+    // Stored uncompressed, the bytes are written straight from the program.
+    const QResource resource(VoiceResource(PianoVoice));
+    if (!resource.isValid()) throw EFCreateError(ScaleFileName);
+    QByteArray unpacked;
+    std::string_view data(reinterpret_cast<const char*>(resource.data()),
+                          static_cast<size_t>(resource.size()));
+    if (resource.compressionAlgorithm() != QResource::NoCompression) {
+        unpacked = resource.uncompressedData();
+        data = std::string_view(unpacked.constData(), static_cast<size_t>(unpacked.size()));
+    }
     // Written beside and renamed over the old one: a copy of the game still
     // playing the old file keeps it, and a pipe or a link of that name is
     // replaced, never followed. A file the player made read-only stays so.
-    if (ReplaceWhole(ScaleFileName,
-                     std::string_view(data.constData(), static_cast<size_t>(data.size()))) !=
-        ReplaceResult::Written)
+    if (ReplaceWhole(ScaleFileName, data) != ReplaceResult::Written)
         throw EFCreateError(ScaleFileName);
 }
 

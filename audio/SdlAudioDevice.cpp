@@ -71,7 +71,9 @@ bool SoundOutputAbandoned()
 // reader holds it.
 struct TSdlAudioDevice::Stream {
     uint32_t id = 0;
-    std::unique_ptr<int16_t[]> ring{new int16_t[RingFrames * AudioChannels]()};
+    // Left as allocated: the callback reads only frames the output's thread
+    // has mixed in, and untouched pages cost nothing.
+    std::unique_ptr<int16_t[]> ring{new int16_t[RingFrames * AudioChannels]};
     // The ring's indexes count frames from the stream's start; they only grow.
     std::atomic<uint64_t> written{0};  // output's thread: frames mixed in
     std::atomic<uint64_t> skipTo{0};   // output's thread: the callback reads on from here
@@ -549,10 +551,6 @@ void TSdlAudioDevice::Shared::Run(const std::shared_ptr<Shared>& s)
         error = e.what();
     }
 
-    // The output's thread feeds the callback: it runs as promptly as SDL's
-    // own audio thread may (where the system allows it).
-    if (check) s->Lib().SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
-
     std::unique_lock<std::mutex> lock(s->mutex);
     if (s->giveUp || !check) {
         s->start = Shared::Start::Failed;
@@ -572,6 +570,11 @@ void TSdlAudioDevice::Shared::Run(const std::shared_ptr<Shared>& s)
     s->wake.notify_all();
     lock.unlock();
     s->Retire(std::move(check));
+    // The output's thread feeds the callback: it runs as promptly as SDL's
+    // own audio thread may (where the system allows it). Set once the
+    // start-up has its answer: as a user, SDL asks the system's
+    // RealtimeKit for it over D-Bus, which the start need not wait for.
+    s->Lib().SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
     lock.lock();
 
     while (s->open) {

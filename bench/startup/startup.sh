@@ -7,6 +7,12 @@
 # server with a null output (the real sound path), else on SDL's dummy
 # output only.
 # Peak resident memory (VmHWM) is shown beside the settled figure.
+# Everything runs with a private session bus (where dbus-daemon is there),
+# as in every desktop session: Qt and SDL both look for it at start. The
+# bare window and Tonvell are then measured again with no session bus named,
+# as on a headless machine: looking for one there makes libdbus fork a
+# helper to start one, which SDL's start waits for inside the opening of the
+# sound output (Qt's looks in a thread of its own).
 # Usage: startup.sh BUILD_DIR [RUNS] [LABEL=TONVELL ...]
 #   LABEL=TONVELL: further builds of the program, measured on the same
 #   output as BUILD_DIR's (for instance an older one, to compare in one run)
@@ -28,9 +34,11 @@ settle=700
 
 xvfb_pid=""
 pulse_pid=""
+bus_pid=""
 scratch=$(mktemp -d)
 cleanup() {
   [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null
+  [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$scratch"
 }
@@ -46,6 +54,13 @@ if command -v pulseaudio >/dev/null; then
   start_null_sink "$scratch" && pulse=$pulse_server
 fi
 
+# The session bus.
+bus=""
+if command -v dbus-daemon >/dev/null; then
+  { read -r bus; read -r bus_pid; } < <(dbus-daemon --session --fork --nopidfile \
+    --print-address=1 --print-pid=1 2>/dev/null) || true
+fi
+
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
 
@@ -53,15 +68,24 @@ declare -A map rss hwm cpu
 kinds="bare dummy"
 [ -n "$pulse" ] && kinds="$kinds pulse"
 kinds="$kinds$extras"
+if [ -n "$bus" ]; then
+  kinds="$kinds nobus-bare"
+  [ -n "$pulse" ] && kinds="$kinds nobus-pulse"
+fi
 for kind in $kinds; do map[$kind]=""; rss[$kind]=""; hwm[$kind]=""; cpu[$kind]=""; done
 
 cd "$scratch"
 for _ in $(seq 1 "$runs"); do
   for kind in $kinds; do
+    if [ -n "$bus" ] && [[ $kind != nobus-* ]]; then
+      export DBUS_SESSION_BUS_ADDRESS=$bus
+    else
+      unset DBUS_SESSION_BUS_ADDRESS
+    fi
     case $kind in
-      bare) out=$("$watch" $settle "$bare") ;;
+      bare|nobus-bare) out=$("$watch" $settle "$bare") ;;
       dummy) out=$(SDL_AUDIODRIVER=dummy "$watch" $settle "$tonvell") ;;
-      pulse) out=$(SDL_AUDIODRIVER=pulseaudio PULSE_SERVER=$pulse "$watch" $settle "$tonvell") ;;
+      pulse|nobus-pulse) out=$(SDL_AUDIODRIVER=pulseaudio PULSE_SERVER=$pulse "$watch" $settle "$tonvell") ;;
       *) if [ -n "$pulse" ]; then
            out=$(SDL_AUDIODRIVER=pulseaudio PULSE_SERVER=$pulse "$watch" $settle "${extra[$kind]}")
          else
@@ -76,10 +100,6 @@ for _ in $(seq 1 "$runs"); do
 done
 
 med() { echo "$1" | tr ' ' '\n' | grep . | median; }
-bare_map=$(med "${map[bare]}")
-bare_rss=$(med "${rss[bare]}")
-bare_cpu=$(med "${cpu[bare]}")
-bare_hwm=$(med "${hwm[bare]}")
 printf '%-28s %10s %7s %10s %7s %10s %7s %10s %7s\n' "program ($runs runs, medians)" "to window" "ratio" \
   "cpu time" "ratio" "resident" "ratio" "peak" "ratio"
 for kind in $kinds; do
@@ -87,10 +107,19 @@ for kind in $kinds; do
   c=$(med "${cpu[$kind]}")
   r=$(med "${rss[$kind]}")
   h=$(med "${hwm[$kind]}")
+  # Each against the bare window measured as it was.
+  base=bare
+  case $kind in nobus-*) base=nobus-bare ;; esac
+  bare_map=$(med "${map[$base]}")
+  bare_rss=$(med "${rss[$base]}")
+  bare_cpu=$(med "${cpu[$base]}")
+  bare_hwm=$(med "${hwm[$base]}")
   case $kind in
     bare) name="bare Qt window" ;;
     dummy) name="Tonvell, dummy sound out" ;;
     pulse) name="Tonvell, PulseAudio null" ;;
+    nobus-bare) echo "No session bus named:"; name="bare Qt window" ;;
+    nobus-pulse) name="Tonvell, PulseAudio null" ;;
     *) name="$kind" ;;
   esac
   printf '%-28s %8.1fms %6.2fx %8.1fms %6.2fx %8.1fMB %6.2fx %8.1fMB %6.2fx\n' "$name" \
@@ -103,7 +132,8 @@ done
 echo
 echo "Tonvell's start-up, step by step (dummy sound out, medians):"
 declare -A step
-names="app qt_ko extract open form show"
+if [ -n "$bus" ]; then export DBUS_SESSION_BUS_ADDRESS=$bus; else unset DBUS_SESSION_BUS_ADDRESS; fi
+names="app qt_ko extract sdl decoder output form show"
 for s in $names; do step[$s]=""; done
 for _ in $(seq 1 "$runs"); do
   out=$(SDL_AUDIODRIVER=dummy "$parts")
@@ -114,7 +144,9 @@ for s in $names; do
     app) label="application object" ;;
     qt_ko) label="Qt's Korean texts" ;;
     extract) label="write scale.mp3" ;;
-    open) label="open decoder + output" ;;
+    sdl) label="load SDL" ;;
+    decoder) label="open the decoder" ;;
+    output) label="open the output" ;;
     form) label="build main window" ;;
     show) label="show until exposed" ;;
   esac

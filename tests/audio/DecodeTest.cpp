@@ -1,11 +1,13 @@
 // The program's decoder against an independent one (sox, with libmad): the
 // whole recording, and the slots as the player's source reads them after a
-// seek, within a sample's rounding of each other.
+// seek (the file written over meanwhile), within a sample's rounding of each
+// other.
 #include "AudioTestUtil.h"
 #include "Mp3Decode.h"
 #include "Notes.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -23,6 +25,9 @@ TEST(Mp3Decode, AgreesWithAnIndependentDecoder)
 
     const auto source = OpenMp3Source(ScaleFileName);
     ASSERT_EQ(source->TotalFrames(), total);
+    // Read whole when opened: the file may be written over (another copy
+    // of the game writes it at its start) without touching what plays here.
+    std::ofstream(ScaleFileName, std::ios::binary | std::ios::trunc) << "not an MP3";
     std::vector<int16_t> out(44100 * AudioChannels);
     for (int32_t k : {8, 0, 14, 5, 15}) {
         const int64_t start = MsToFrame(NoteStart[k]);
