@@ -15,7 +15,8 @@
 namespace {
 
 constexpr int Rate = 44100;
-std::atomic<int> toneLeft{0};  // frames of tone still to hand out
+constexpr double Pi = 3.141592653589793;  // (MinGW's M_PI needs GNU mode)
+std::atomic<int> toneLeft{0};             // frames of tone still to hand out
 int phase = 0;
 
 void Callback(void*, Uint8* stream, int len)
@@ -26,7 +27,7 @@ void Callback(void*, Uint8* stream, int len)
     for (int i = 0; i < frames; ++i) {
         int16_t v = 0;
         if (left > 0) {
-            v = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440.0 * phase++ / Rate));
+            v = static_cast<int16_t>(8000 * std::sin(2 * Pi * 440.0 * phase++ / Rate));
             if (v == 0) v = 1;
             --left;
         }

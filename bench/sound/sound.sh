@@ -8,8 +8,8 @@
 #   idle    processor time of the program and of the sound server over 20 s,
 #           from 5 s after the last sound, in % of one core
 #   breaks  200 notes (a quiz of 100 and its replay) with both cores loaded
-#           by two busy processes, as a sink that writes what it plays to a
-#           file played them: notes with a gap
+#           by two busy processes (BUSY=N: N of them), as a sink that writes
+#           what it plays to a file played them: notes with a gap
 #   rhythm  quizzes of 5 notes, each after a quiet spell of 3 s, then
 #           quizzes started right behind a note (a key clicked, then 시작
 #           at once), at the same sink: the gaps between the starts of the
@@ -20,6 +20,9 @@
 # first frame that is not digital silence: the piano's slots begin with the
 # room's sound, the other voices' with silence before their onset (about
 # 315 ms in slot 1, the key clicked), which is to be taken off their figure.
+# BARE_SDL and TONVELL name other builds of the bare program and of the game
+# (bench/windows/wine.sh gives the Windows ones); a program whose name ends
+# in .exe runs under Wine.
 # Usage: sound.sh BUILD_DIR [PARTS] [LABEL=TONVELL ...]
 #   PARTS: comma-separated from clicks,idle,breaks,rhythm (default all)
 #   LABEL=TONVELL: further builds of the program to measure beside
@@ -29,14 +32,15 @@ build=$(realpath "$1")
 parts=${2:-clicks,idle,breaks,rhythm}
 shift $(( $# >= 2 ? 2 : $# ))
 here=$(cd "$(dirname "$0")" && pwd)
-bare=$build/bench/sound/bench_sound_bare_sdl
+bare=${BARE_SDL:-$build/bench/sound/bench_sound_bare_sdl}
 watch=$build/bench/sound/bench_sound_watch
 breaks=$build/bench/sound/bench_sound_breaks
 warm_clicks=${WARM_CLICKS:-15}
 idle_clicks=${IDLE_CLICKS:-9}
 notes=${NOTES:-100}
+busy=${BUSY:-2}
 
-programs=("Tonvell=$build/ui/Tonvell" "$@")
+programs=("Tonvell=${TONVELL:-$build/ui/Tonvell}" "$@")
 
 xvfb_pid=""
 pulse_pid=""
@@ -76,12 +80,20 @@ cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $1} END {pri
 start() {
   local dir=$scratch/run.$1 X Y WIDTH HEIGHT WINDOW SCREEN win
   rm -rf "$dir"; mkdir -p "$dir"
-  (cd "$dir" && exec "$2" ${3:+"$3"}) >/dev/null 2>&1 &
+  (
+    cd "$dir"
+    case $2 in
+      # (Wine hands the environment on: SDL there has no "pulseaudio"
+      # driver, and reaches the server through Wine's WASAPI output.)
+      *.exe) exec env -u SDL_AUDIODRIVER wine "$2" ${3:+"$3"} ;;
+      *) exec "$2" ${3:+"$3"} ;;
+    esac
+  ) >/dev/null 2>&1 &
   app_pid=$!
   if [ "$1" = bare ] || [ "$1" = bare-ondemand ]; then
-    win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Bare SDL$' | head -1)
+    win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Bare SDL$' | head -1)
   else
-    win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tonvell$' | head -1)
+    win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tonvell$' | head -1)
   fi
   eval "$(timeout 5 xdotool getwindowgeometry --shell "$win")"
   # A key of the keyboard (the bottom 120 pixels of the window), or the
@@ -142,14 +154,14 @@ run_breaks() {
   while :; do
     sleep 10
     part
-    now=$("$breaks" "$cap" "$own" | tail -1 | sed 's/notes=\([0-9]*\).*/\1/')
+    now=$("$breaks" "$cap" "$own" | grep "^notes=" | sed 's/notes=\([0-9]*\).*/\1/')
     [ "$now" = "$last" ] && break
     last=$now
   done
   part
   result=$("$breaks" "$cap" "$own" $((2 * notes)))
   echo "$result" | sed "s/^/  $name: /"
-  broken[$name]=$(echo "$result" | tail -1 | sed 's/notes=[0-9]* whole=\([0-9]*\).*/\1/')
+  broken[$name]=$(echo "$result" | grep "^notes=" | sed 's/notes=[0-9]* whole=\([0-9]*\).*/\1/')
   rm -f "$cap"
 }
 
@@ -238,8 +250,8 @@ at_pipe_sink() {
   export PULSE_SERVER=$pulse_server
 }
 if has breaks; then
-  echo "Notes with both cores loaded:"
-  for _ in 1 2; do (while :; do :; done) & load_pids+=($!); done
+  echo "Notes with $busy busy processes beside:"
+  for _ in $(seq 1 "$busy"); do (while :; do :; done) & load_pids+=($!); done
   at_pipe_sink "$scratch/pipe" run_breaks
   for p in "${load_pids[@]}"; do kill "$p" 2>/dev/null; done
   load_pids=()
@@ -267,7 +279,7 @@ if has idle; then
   done
 fi
 if has breaks; then
-  echo "Notes whole out of $((2 * notes)), both cores loaded:"
+  echo "Notes whole out of $((2 * notes)), $busy busy processes beside:"
   for name in "${programs[@]%%=*}"; do
     printf '  %-24s %s\n' "$name" "${broken[$name]}"
   done
