@@ -51,16 +51,7 @@ int main(int argc, char** argv)
     // Writing out the recording and opening the sound output (a round trip
     // to the sound server) run alongside the making of the main window,
     // which takes the player (or the error of either) before it is ever
-    // shown: a failure still ends the start with no window. SDL and the
-    // libraries it brings along (the longest part of opening the output)
-    // load on a thread of their own beside the writing and the opening of
-    // the recording; the output's opening waits for them (and reports the
-    // loader's error, if any).
-    std::future<void> soundLibrary = std::async(std::launch::async, [] {
-        try {
-            Sdl();
-        } catch (...) {}
-    });
+    // shown: a failure still ends the start with no window.
     std::future<std::unique_ptr<TNotePlayer>> recording = std::async(std::launch::async, [] {
         ExtractScale();
         return OpenPlayer();
