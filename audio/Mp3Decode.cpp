@@ -1,6 +1,7 @@
 #include "Mp3Decode.h"
 
 #include "AudioDevice.h"
+#include "PlatformFiles.h"
 
 #include <mpg123.h>
 
@@ -174,19 +175,22 @@ private:
     int64_t next_ = 0;  // the frame the decoder gives next; -1: unknown
 };
 
-// The whole file, or null when it cannot be read.
+// The whole file, read as the records are: only a regular file, and the
+// opening never waits (a pipe of that name is refused).
 std::shared_ptr<const std::vector<unsigned char>> ReadWhole(const std::string& path)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                         &std::fclose);
-    if (!file) return nullptr;
+    TReadFile file(path.c_str());
+    // The decoder's own text for a file it cannot open.
+    if (file.state() != TReadFile::State::Open)
+        throw DecodeError(mpg123_plain_strerror(MPG123_BAD_FILE));
     auto bytes = std::make_shared<std::vector<unsigned char>>();
-    unsigned char chunk[1 << 16];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
+    char chunk[1 << 16];
+    for (;;) {
+        const long long got = file.Read(chunk, sizeof chunk);
+        if (got < 0) throw DecodeError(mpg123_plain_strerror(MPG123_BAD_FILE));
+        if (got == 0) return bytes;
         bytes->insert(bytes->end(), chunk, chunk + got);
-    if (std::ferror(file.get())) return nullptr;
-    return bytes;
+    }
 }
 
 Handle OpenFile(const std::string& path)
@@ -215,10 +219,8 @@ std::unique_ptr<IPcmSource> OpenMp3Source(const std::string& path)
 {
     // Read whole and decoded from memory: the walk over the frames then
     // costs no system call (from the file it takes two a frame), and the
-    // file is not held open. A file that cannot be read is opened by the
-    // decoder after all, for its own error text.
+    // file is not held open.
     std::shared_ptr<const std::vector<unsigned char>> bytes = ReadWhole(path);
-    if (!bytes) return OpenSource(OpenFile(path));
     return OpenMp3Source(bytes->data(), bytes->size(), bytes);
 }
 

@@ -8,20 +8,33 @@
 #include <QByteArray>
 #include <QResource>
 
+#include <memory>
 #include <string_view>
+#include <utility>
+
+namespace {
+
+// A built-in recording's bytes. Stored as they are (audio/CMakeLists.txt),
+// they lie in the program itself and are used in place; packed, they are
+// unpacked into `unpacked`, which must outlive the view.
+std::string_view RecordingBytes(const QResource& resource,
+                                std::shared_ptr<const QByteArray>* unpacked)
+{
+    if (resource.compressionAlgorithm() == QResource::NoCompression)
+        return {reinterpret_cast<const char*>(resource.data()),
+                static_cast<size_t>(resource.size())};
+    *unpacked = std::make_shared<const QByteArray>(resource.uncompressedData());
+    return {(*unpacked)->constData(), static_cast<size_t>((*unpacked)->size())};
+}
+
+}  // namespace
 
 void ExtractScale()
 {
-    // Stored uncompressed, the bytes are written straight from the program.
     const QResource resource(VoiceResource(PianoVoice));
     if (!resource.isValid()) throw EFCreateError(ScaleFileName);
-    QByteArray unpacked;
-    std::string_view data(reinterpret_cast<const char*>(resource.data()),
-                          static_cast<size_t>(resource.size()));
-    if (resource.compressionAlgorithm() != QResource::NoCompression) {
-        unpacked = resource.uncompressedData();
-        data = std::string_view(unpacked.constData(), static_cast<size_t>(unpacked.size()));
-    }
+    std::shared_ptr<const QByteArray> unpacked;
+    const std::string_view data = RecordingBytes(resource, &unpacked);
     // Written beside and renamed over the old one: a copy of the game still
     // playing the old file keeps it, and a pipe or a link of that name is
     // replaced, never followed. A file the player made read-only stays so.
@@ -51,10 +64,7 @@ std::shared_ptr<IPcmSource> OpenVoice(int32_t voice)
     if (name.isEmpty()) return nullptr;
     const QResource resource(name);
     if (!resource.isValid()) return nullptr;
-    // Stored as they are, the bytes lie in the program itself and are read
-    // in place.
-    if (resource.compressionAlgorithm() == QResource::NoCompression)
-        return OpenMp3Source(resource.data(), static_cast<size_t>(resource.size()));
-    auto bytes = std::make_shared<const QByteArray>(resource.uncompressedData());
-    return OpenMp3Source(bytes->constData(), static_cast<size_t>(bytes->size()), bytes);
+    std::shared_ptr<const QByteArray> unpacked;
+    const std::string_view bytes = RecordingBytes(resource, &unpacked);
+    return OpenMp3Source(bytes.data(), bytes.size(), std::move(unpacked));
 }

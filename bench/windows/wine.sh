@@ -79,9 +79,9 @@ if has startup; then
   med() { echo "$1" | tr ' ' '\n' | grep . | median; }
   echo "Start -> first window mapped under Wine, ms (medians; ratio to the bare Qt window):"
   printf '  %-26s %10s %7s %10s %7s\n' program warm ratio cold ratio
+  bw=$(med "${warm[bench_wine_bare_window.exe]}") bc=$(med "${cold[bench_wine_bare_window.exe]}")
   for exe in bench_wine_bare_window.exe Tonvell.exe; do
     w=$(med "${warm[$exe]}") c=$(med "${cold[$exe]}")
-    bw=$(med "${warm[bench_wine_bare_window.exe]}") bc=$(med "${cold[bench_wine_bare_window.exe]}")
     printf '  %-26s %8.1fms %6.2fx %8.1fms %6.2fx\n' "$exe" "$w" \
       "$(awk -v a="$w" -v b="$bw" 'BEGIN {print a / b}')" "$c" \
       "$(awk -v a="$c" -v b="$bc" 'BEGIN {print a / b}')"

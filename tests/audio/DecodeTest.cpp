@@ -7,7 +7,13 @@
 #include "Notes.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <stdexcept>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -36,6 +42,28 @@ TEST(Mp3Decode, AgreesWithAnIndependentDecoder)
         EXPECT_TRUE(NearFrames(out, 0, reference, start, want)) << "slot " << k;
     }
     ResetNotes();
+}
+
+// What cannot be read as a file fails at once with the decoder's text, and a
+// pipe of that name is never waited on.
+TEST(Mp3Decode, WhatIsNoFileFailsAtOnce)
+{
+    TempDir cwd;
+    std::vector<std::string> names = {"missing.mp3", "folder.mp3"};
+    std::filesystem::create_directory("folder.mp3");
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo("pipe.mp3", 0644), 0);
+    names.push_back("pipe.mp3");
+#endif
+    for (const std::string& name : names) {
+        try {
+            OpenMp3Source(name);
+            ADD_FAILURE() << name << " opened";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("File access error"), std::string::npos)
+                << name << ": " << e.what();
+        }
+    }
 }
 
 }  // namespace
