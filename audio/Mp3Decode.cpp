@@ -176,21 +176,30 @@ private:
 };
 
 // The whole file, read as the records are: only a regular file, and the
-// opening never waits (a pipe of that name is refused).
+// opening never waits (a pipe of that name is refused). Read straight into
+// one buffer of the file's size (and a byte more, to see the end in the same
+// read): no copies, and no buffers grown and given back on the way.
 std::shared_ptr<const std::vector<unsigned char>> ReadWhole(const std::string& path)
 {
     TReadFile file(path.c_str());
     // The decoder's own text for a file it cannot open.
     if (file.state() != TReadFile::State::Open)
         throw DecodeError(mpg123_plain_strerror(MPG123_BAD_FILE));
-    auto bytes = std::make_shared<std::vector<unsigned char>>();
-    char chunk[1 << 16];
+    const long long size = file.Size();
+    auto bytes = std::make_shared<std::vector<unsigned char>>(
+        size >= 0 ? static_cast<size_t>(size) + 1 : size_t{1} << 16);
+    size_t have = 0;
     for (;;) {
-        const long long got = file.Read(chunk, sizeof chunk);
+        // A file that grew since it was opened is read to its new end.
+        if (have == bytes->size()) bytes->resize(2 * have);
+        const long long got =
+            file.Read(reinterpret_cast<char*>(bytes->data() + have), bytes->size() - have);
         if (got < 0) throw DecodeError(mpg123_plain_strerror(MPG123_BAD_FILE));
-        if (got == 0) return bytes;
-        bytes->insert(bytes->end(), chunk, chunk + got);
+        if (got == 0) break;
+        have += static_cast<size_t>(got);
     }
+    bytes->resize(have);
+    return bytes;
 }
 
 Handle OpenFile(const std::string& path)

@@ -195,6 +195,11 @@ TFileId TReadFile::Id() const
     return fd_ >= 0 ? IdOf(fd_) : TFileId{};
 }
 
+long long TReadFile::Size() const
+{
+    return fd_ >= 0 ? SizeOf(fd_) : -1;
+}
+
 bool TReadFile::LockWriters()
 {
     return fd_ >= 0 && Lock(fd_);

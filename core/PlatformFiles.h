@@ -59,6 +59,8 @@ public:
     State state() const { return state_; }
     // Up to `size` bytes; 0 at the end of the file, -1 on an error.
     long long Read(char* buffer, size_t size);
+    // The file's size when opened, or -1 when it is not known.
+    long long Size() const;
     // Which file is open.
     TFileId Id() const;
     // Takes the lock the writers of this file take around each append,
