@@ -128,9 +128,11 @@ QAccessibleInterface* WindowAccessible(const QString& className, QObject* object
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+TApplication::TApplication(int& argc, char** argv, const std::function<void()>& displayOpened)
+    : QApplication(argc, argv)
 {
     DisplayOpened();
+    if (displayOpened) displayOpened();
     AddProgramFont();
     setFont(DialogFont());
     QAccessible::installFactory(WindowAccessible);

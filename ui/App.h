@@ -29,9 +29,14 @@ QString DisplayFailureLine(const QStringList& triedPlatforms);
 
 // The application's default error reporting: whatever a handler throws is
 // shown in the error box and the message loop goes on.
+//
+// `displayOpened`, when given, runs as soon as the display is known to be
+// there, before the rest of the application's set-up (its font, icon and
+// accessibility): work that needs the display known but nothing else starts
+// there, beside that set-up.
 class TApplication : private TDisplayGuard, public QApplication {
 public:
-    TApplication(int& argc, char** argv);
+    TApplication(int& argc, char** argv, const std::function<void()>& displayOpened = {});
     bool notify(QObject* receiver, QEvent* event) override;
 };
 

@@ -42,20 +42,21 @@ void EndNow()
 
 int main(int argc, char** argv)
 {
-    // Nothing is written before the application object stands: without a
-    // display the program ends there (TApplication), leaving no file behind.
-    TApplication application(argc, argv);
-    InstallQtKorean(application);
-    TCaretRest caretRest;
-
     // Writing out the recording and opening the sound output (a round trip
     // to the sound server) run alongside the making of the main window,
     // which takes the player (or the error of either) before it is ever
-    // shown: a failure still ends the start with no window.
-    std::future<std::unique_ptr<TNotePlayer>> recording = std::async(std::launch::async, [] {
-        ExtractScale();
-        return OpenPlayer();
+    // shown: a failure still ends the start with no window. They start as
+    // soon as the display is known to be there: without one the program
+    // ends inside TApplication, leaving no file behind.
+    std::future<std::unique_ptr<TNotePlayer>> recording;
+    TApplication application(argc, argv, [&] {
+        recording = std::async(std::launch::async, [] {
+            ExtractScale();
+            return OpenPlayer();
+        });
     });
+    InstallQtKorean(application);
+    TCaretRest caretRest;
 
     // Closing the main window ends the program even while the records or the
     // About window is open; closing those only hides them.
