@@ -73,6 +73,13 @@ int main(int argc, char** argv)
         DestroyWindows();
         ShowException(message);
         EndNow();
+        // A player the main window never took is closed here, before the
+        // application object goes (the future was made before it).
+        if (recording.valid()) {
+            try {
+                recording.get();
+            } catch (...) {}
+        }
         return 0;
     }
 
